@@ -1,0 +1,130 @@
+#include "db/connection.h"
+#include "base/error.h"
+
+#include <QAtomicInteger>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace gongsa {
+
+namespace {
+QString nextConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("gongsa-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QString describe(const QSqlError &e)
+{
+    // The driver's own words; Qt's wrapper text only when the driver said nothing.
+    QString d = e.databaseText().trimmed();
+    const QString driver = e.driverText().trimmed();
+    if (d.isEmpty())
+        d = driver;
+    if (d.isEmpty())
+        d = QStringLiteral("알 수 없는 데이터베이스 오류");
+    return d;
+}
+} // namespace
+
+Value Backend::convert(const QVariant &v, const QSqlRecord &record, int column)
+{
+    (void)record;
+    (void)column;
+    return Value::fromVariant(v);
+}
+
+Connection::Connection(ConnectionSettings settings)
+    : m_settings(std::move(settings)), m_backend(Backend::create(m_settings.backend)),
+      m_name(nextConnectionName())
+{
+}
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isValid() && db.isOpen())
+            db.close();
+    }
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::open()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_backend->driverName(), m_name);
+    if (!db.isValid())
+        throw Error(QStringLiteral("데이터베이스 드라이버 %1 을(를) 불러올 수 없습니다.").arg(m_backend->driverName()),
+                    Error::Kind::Database);
+    m_backend->open(db, m_settings);
+    m_open = true;
+}
+
+void Connection::close()
+{
+    if (!m_open)
+        throw Error(QStringLiteral("개체가 닫혀 있으면 작업이 허용되지 않습니다."), Error::Kind::Closed);
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    db.close();
+    m_open = false;
+}
+
+bool Connection::isOpen() const
+{
+    return m_open;
+}
+
+QSqlQuery Connection::run(const Sql &sql)
+{
+    if (!m_open)
+        throw Error(QStringLiteral("개체가 닫혀 있으면 작업이 허용되지 않습니다."), Error::Kind::Closed);
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const QString text = m_backend->translate(sql.text);
+    if (!q.prepare(text))
+        throw Error(describe(q.lastError()), Error::Kind::Database);
+    m_backend->prepared(q, m_settings);
+    for (int i = 0; i < sql.params.size(); ++i)
+        q.bindValue(i, sql.params.at(i));
+    if (!q.exec())
+        throw Error(describe(q.lastError()), Error::Kind::Database);
+    return q;
+}
+
+std::shared_ptr<Recordset> Connection::query(const Sql &sql)
+{
+    QSqlQuery q = run(sql);
+    if (!q.isSelect())
+        return std::make_shared<Recordset>(shared_from_this());
+    auto store = std::make_shared<RowStore>();
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    for (int i = 0; i < n; ++i)
+        store->names << rec.fieldName(i);
+    TextPool pool;
+    while (q.next()) {
+        for (int i = 0; i < n; ++i) {
+            Value v = m_backend->convert(q.value(i), rec, i);
+            if (v.isText())
+                v = pool.text(v.textValue());
+            store->cells.append(std::move(v));
+        }
+        ++store->rows;
+    }
+    if (q.lastError().isValid())
+        throw Error(describe(q.lastError()), Error::Kind::Database);
+    return std::make_shared<Recordset>(shared_from_this(), std::move(store));
+}
+
+void Connection::execute(const Sql &sql)
+{
+    QSqlQuery q = run(sql);
+    q.finish();
+}
+
+} // namespace gongsa

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "db/recordset.h"
+#include "db/sql.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSqlQuery;
+class QSqlRecord;
+
+namespace gongsa {
+
+enum class BackendKind { Sqlite, Odbc };
+
+// Everything a new connection needs. The password is asked for only when a
+// connection opens, and is never kept in the settings text.
+struct ConnectionSettings {
+    BackendKind backend = BackendKind::Sqlite;
+    QString sqliteFile;           // absolute path
+    QString odbcDriver;           // "FreeTDS", "SQL Server", "SQLite3", ...
+    QString server;
+    QString database = QStringLiteral("tolvix");
+    QString login = QStringLiteral("tolvixo");
+    std::function<QString()> password; // may throw Error(Settings)
+    int timeoutSeconds = 1000;    // login and command time-out
+    // Tests only: extra "KEY=value;" pairs appended to an ODBC connection string
+    // (for the SQLite ODBC driver, which takes Database= instead of DATABASE=).
+    QString odbcExtra;
+};
+
+// What differs between the embedded SQLite file and SQL Server through ODBC.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Configure (driver, name, options) and open `db`; throw Error(Database) with the driver's text.
+    virtual void open(QSqlDatabase &db, const ConnectionSettings &settings) = 0;
+    // The statement text the driver runs, from the system's T-SQL.
+    virtual QString translate(const QString &tsql) = 0;
+    // Called after prepare, before exec (statement time-out).
+    virtual void prepared(QSqlQuery &query, const ConnectionSettings &settings) { (void)query; (void)settings; }
+    // One fetched field into a Value.
+    virtual Value convert(const QVariant &v, const QSqlRecord &record, int column);
+    // Qt SQL driver name.
+    virtual QString driverName() const = 0;
+
+    static std::unique_ptr<Backend> create(BackendKind kind);
+};
+
+// One database connection. Created unopened; a recordset opened on it holds a
+// reference, so it stays open until the last holder lets go.
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    explicit Connection(ConnectionSettings settings);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void open();    // throws Error(Database)
+    void close();   // throws when not open
+    bool isOpen() const;
+
+    // A query: all rows fetched at once. A statement that returns no row set
+    // gives a closed recordset.
+    std::shared_ptr<Recordset> query(const Sql &sql);
+    // A statement; any rows it returns are discarded.
+    void execute(const Sql &sql);
+
+    const ConnectionSettings &settings() const { return m_settings; }
+    QString connectionName() const { return m_name; }
+
+private:
+    QSqlQuery run(const Sql &sql);
+
+    ConnectionSettings m_settings;
+    std::unique_ptr<Backend> m_backend;
+    QString m_name;
+    bool m_open = false;
+};
+
+} // namespace gongsa
