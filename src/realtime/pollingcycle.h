@@ -6,6 +6,7 @@
 namespace gongsa {
 
 class Settings;
+class Recordset;
 
 // What the job window (or the command-line job) supplies to one tick.
 class CycleHost {
@@ -42,6 +43,17 @@ public:
     // What the last tick did, and the log line it wrote (empty when none).
     Outcome lastOutcome() const;
     QString lastLine() const;
+    // Why the last tick failed (the error's description); empty unless Failed.
+    QString lastFailure() const;
+    // The file the last tick wrote; empty when none.
+    QString lastFile() const;
+
+    // The window's one queue recordset (rsQueue), shared with its query
+    // console: each working tick replaces it with its queue query's result.
+    std::shared_ptr<Recordset> &rsQueue();
+
+    // Why the daily transmission log could not be written; empty while it works.
+    QString logProblem() const;
 
 private:
     struct Impl;
