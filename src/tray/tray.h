@@ -2,6 +2,7 @@
 
 #include <QRect>
 
+class QEvent;
 class QWidget;
 
 namespace gongsa::tray {
@@ -17,12 +18,21 @@ void setExitRequested();
 void HookJobWindow(QWidget *jobWindow);
 void UnhookJobWindow(QWidget *jobWindow);
 bool isJobWindowHooked();
+// The replaced procedure's Qt side, run for every event of the hooked job
+// window: a minimise (whatever caused it) sends the window to the tray. It
+// never consumes the event; returns false.
+bool JobWindowProc(QWidget *jobWindow, QEvent *event);
+// The shell's "TaskbarCreated" (a restarted taskbar, a new X11 tray) as the
+// hooked job window passes it on: the loaded tray window adds its icon again,
+// balloon included. Nothing happens while the job window is not hooked.
+void TaskbarCreated();
 
 // Animations between the window and the notification area.
 void AnimateToTray(QWidget *window);
 void AnimateFromTray(QWidget *window);
 // The tray icon's rectangle when known; else the 20 x 20 square at the lower
 // right of a panel; else the 40 x 20 rectangle at the screen's lower right.
+// In the coordinates the animation draws in (native pixels on Windows).
 QRect GetTrayRect();
 // Restore the window and make it the foreground window unless it already is.
 void ForceForeground(QWidget *window);
