@@ -245,6 +245,8 @@ FwGrid::FwGrid(QWidget *parent) : QTableView(parent), m_model(new FwGridModel(th
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setWordWrap(false);
+    // Tab leaves the grid (the Enter key of the work windows sends one).
+    setTabKeyNavigation(false);
     setDragEnabled(false);
     setAcceptDrops(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

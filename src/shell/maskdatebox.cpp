@@ -1,6 +1,8 @@
 #include "shell/maskdatebox.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPointer>
 
 namespace gongsa {
 
@@ -61,6 +63,20 @@ void MaskDateBox::setSelText(const QString &text)
         return;
     }
     insert(text);
+}
+
+void MaskDateBox::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    emit gotFocus();
+}
+
+void MaskDateBox::keyPressEvent(QKeyEvent *event)
+{
+    QPointer<MaskDateBox> self(this);
+    emit keyDown(event);
+    if (self)
+        QLineEdit::keyPressEvent(event);
 }
 
 } // namespace gongsa

@@ -34,6 +34,18 @@ public:
     // Replaces the selection. An empty text puts prompts back into the
     // emptied places; literals stay.
     void setSelText(const QString &text);
+
+signals:
+    // The box has the focus, after its own focus handling (which moves the
+    // cursor), so a handler may select the text (a date box's GotFocus).
+    void gotFocus();
+    // A key press, after the window's key preview and before the box
+    // handles the key itself (a date box's KeyDown).
+    void keyDown(QKeyEvent *event);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace gongsa
