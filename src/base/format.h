@@ -14,6 +14,10 @@ namespace gongsa {
 // mask gives empty text for 0. A negative number gets a leading '-'.
 QString formatNumber(const Decimal &value, const QString &mask);
 
+// A text as VB's Format takes it: one that reads as a number (blanks around
+// allowed) is formatted as that number; any other text comes back unchanged.
+QString formatNumberText(const QString &text, const QString &mask);
+
 // Date masks: "yyyymmdd", "HHMMSS" (24-hour; MM after HH are minutes),
 // "YYYY-MM-DD", "YYYYMMDDHHMMSS".
 QString formatDateTime(const QDateTime &value, const QString &mask);
