@@ -1,11 +1,15 @@
 #include "base/format.h"
 #include "base/error.h"
 
-#include <QList>
+#include <QVarLengthArray>
 
 namespace gongsa {
 
 namespace {
+
+// The export files format millions of fields, so both formatters build their
+// text in a stack buffer and allocate once, for the result.
+using Buffer = QVarLengthArray<char16_t, 64>;
 
 // A number mask taken apart: digit places before and after the point.
 struct NumberMask {
@@ -15,6 +19,14 @@ struct NumberMask {
     int fractionPlaces = 0;    // '0' and '#' after the point
     int minFractionDigits = 0; // places up to the last '0' after the point
 };
+
+[[noreturn]] void unsupported(const QString &mask, bool date)
+{
+    throw Error((date ? QStringLiteral("지원하지 않는 날짜 형식입니다: \"%1\"")
+                      : QStringLiteral("지원하지 않는 숫자 형식입니다: \"%1\""))
+                    .arg(mask),
+                Error::Kind::Conversion);
+}
 
 NumberMask parseMask(const QString &mask)
 {
@@ -29,8 +41,7 @@ NumberMask parseMask(const QString &mask)
                     m.minFractionDigits = m.fractionPlaces;
             } else {
                 ++integerPlaces;
-                if (c == u'0')
-                    seenZero = true;
+                seenZero = seenZero || c == u'0';
                 if (seenZero)
                     ++m.minIntegerDigits;
             }
@@ -39,33 +50,46 @@ NumberMask parseMask(const QString &mask)
         } else if (c == u'.' && !m.hasPoint) {
             m.hasPoint = true;
         } else {
-            throw Error(QStringLiteral("지원하지 않는 숫자 형식입니다: \"%1\"").arg(mask), Error::Kind::Conversion);
+            unsupported(mask, false);
         }
     }
-    if (integerPlaces == 0 && m.fractionPlaces == 0)
-        throw Error(QStringLiteral("지원하지 않는 숫자 형식입니다: \"%1\"").arg(mask), Error::Kind::Conversion);
+    if ((integerPlaces == 0 && m.fractionPlaces == 0) || m.fractionPlaces > 18)
+        unsupported(mask, false);
     return m;
 }
 
-QString grouped(const QString &digits)
+// Digits of v, most significant first, into `out`; none for 0.
+int digitsOf(quint64 v, char16_t *out)
 {
-    if (digits.size() <= 3)
-        return digits;
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3);
-    const qsizetype lead = digits.size() % 3;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (i - lead) % 3 == 0)
-            out.append(u',');
-        out.append(digits[i]);
+    char16_t tmp[20];
+    int n = 0;
+    while (v) {
+        tmp[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
     }
-    return out;
+    for (int i = 0; i < n; ++i)
+        out[i] = tmp[n - 1 - i];
+    return n;
 }
 
-void appendTwo(QString &out, int v)
+void appendTwo(Buffer &out, int v)
 {
-    out.append(QChar(u'0' + v / 10));
-    out.append(QChar(u'0' + v % 10));
+    out.append(char16_t(u'0' + v / 10 % 10));
+    out.append(char16_t(u'0' + v % 10));
+}
+
+void appendNumber(Buffer &out, int v, int minDigits)
+{
+    char16_t d[20];
+    const int n = digitsOf(quint64(v), d);
+    for (int i = n; i < minDigits; ++i)
+        out.append(u'0');
+    out.append(d, n);
+}
+
+QString toQString(const Buffer &b)
+{
+    return QString(reinterpret_cast<const QChar *>(b.constData()), b.size());
 }
 
 } // namespace
@@ -74,32 +98,44 @@ QString formatNumber(const Decimal &value, const QString &mask)
 {
     const NumberMask m = parseMask(mask);
     const Decimal r = value.rounded(m.fractionPlaces);
+    const quint64 magnitude = r.mantissa() < 0 ? quint64(0) - quint64(r.mantissa()) : quint64(r.mantissa());
+    quint64 scaleDiv = 1;
+    for (int i = 0; i < r.scale(); ++i)
+        scaleDiv *= 10;
 
-    QString integer = r.integerDigits();
-    if (integer == u"0")
-        integer.clear();
-    if (integer.size() < m.minIntegerDigits)
-        integer.prepend(QString(m.minIntegerDigits - integer.size(), u'0'));
-    if (m.grouping)
-        integer = grouped(integer);
-
-    QString out;
+    Buffer out;
     // VB keeps the sign of the value itself, so -0.04 with "0.0" gives "-0.0".
     if (value.sign() < 0)
         out.append(u'-');
-    out.append(integer);
+
+    char16_t digits[20];
+    const int n = digitsOf(magnitude / scaleDiv, digits);
+    const int total = std::max(n, m.minIntegerDigits);
+    for (int i = 0; i < total; ++i) {
+        if (m.grouping && i > 0 && (total - i) % 3 == 0)
+            out.append(u',');
+        const int k = i - (total - n);
+        out.append(k < 0 ? u'0' : digits[k]);
+    }
+
     if (m.hasPoint) {
         out.append(u'.');
-        QString fraction = r.fractionDigits();
-        if (fraction.size() < m.fractionPlaces)
-            fraction.append(QString(m.fractionPlaces - fraction.size(), u'0'));
+        // The value's r.scale() fraction digits, then zeros up to the mask's places.
+        char16_t fraction[20];
+        quint64 f = magnitude % scaleDiv;
+        for (int i = r.scale() - 1; i >= 0; --i) {
+            fraction[i] = char16_t(u'0' + f % 10);
+            f /= 10;
+        }
+        for (int i = r.scale(); i < m.fractionPlaces; ++i)
+            fraction[i] = u'0';
         // '#' places after the last '0' drop trailing zeros.
-        qsizetype keep = fraction.size();
+        int keep = m.fractionPlaces;
         while (keep > m.minFractionDigits && fraction[keep - 1] == u'0')
             --keep;
-        out.append(QStringView(fraction).left(keep));
+        out.append(fraction, keep);
     }
-    return out;
+    return toQString(out);
 }
 
 QString formatNumberText(const QString &text, const QString &mask)
@@ -116,77 +152,69 @@ QString formatDateTime(const QDateTime &value, const QString &mask)
     const QDate date = value.date();
     const QTime time = value.time();
 
-    // Tokens: runs of one letter, case-insensitive as VB reads them.
-    struct Token {
-        QChar letter; // lower case; null for a literal
-        int count;
-        QChar literal;
+    auto letterAt = [&](qsizetype i) -> char16_t {
+        char16_t c = mask[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        return (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u'n' || c == u's') ? c : 0;
     };
-    QList<Token> tokens;
-    for (qsizetype i = 0; i < mask.size();) {
-        const QChar c = mask[i].toLower();
-        if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u'n' || c == u's') {
-            qsizetype j = i;
-            while (j < mask.size() && mask[j].toLower() == c)
-                ++j;
-            tokens.append({c, int(j - i), QChar()});
-            i = j;
-        } else {
-            tokens.append({QChar(), 1, mask[i]});
-            ++i;
-        }
-    }
 
-    QString out;
-    out.reserve(mask.size() + 2);
-    QChar previous; // the last date or time letter seen
-    for (qsizetype k = 0; k < tokens.size(); ++k) {
-        const Token &t = tokens[k];
-        if (t.letter.isNull()) {
-            out.append(t.literal);
+    Buffer out;
+    char16_t previous = 0; // the last date or time letter written
+    for (qsizetype i = 0; i < mask.size();) {
+        const char16_t letter = letterAt(i);
+        if (!letter) {
+            out.append(mask[i].unicode());
+            ++i;
             continue;
         }
-        QChar letter = t.letter;
+        qsizetype j = i;
+        while (j < mask.size() && letterAt(j) == letter)
+            ++j;
+        const int count = int(j - i);
+        char16_t meaning = letter;
         if (letter == u'm') {
             // "m" right after an hour, or right before seconds, is minutes.
-            QChar next;
-            for (qsizetype j = k + 1; j < tokens.size() && next.isNull(); ++j)
-                next = tokens[j].letter;
+            char16_t next = 0;
+            for (qsizetype k = j; k < mask.size() && !next; ++k)
+                next = letterAt(k);
             if (previous == u'h' || next == u's')
-                letter = u'n';
+                meaning = u'n';
         }
-        const int n = t.count;
-        auto number = [&](int v) {
-            if (n >= 2)
-                appendTwo(out, v);
-            else
-                out.append(QString::number(v));
-        };
-        if (letter == u'y') {
-            if (n == 4)
-                out.append(QString::number(date.year()).rightJustified(4, u'0'));
-            else if (n == 2)
+        const int minDigits = count >= 2 ? 2 : 1;
+        switch (meaning) {
+        case u'y':
+            if (count == 4)
+                appendNumber(out, date.year(), 4);
+            else if (count == 2)
                 appendTwo(out, date.year() % 100);
             else
-                throw Error(QStringLiteral("지원하지 않는 날짜 형식입니다: \"%1\"").arg(mask), Error::Kind::Conversion);
-        } else if (letter == u'm') {
-            if (n > 2)
-                throw Error(QStringLiteral("지원하지 않는 날짜 형식입니다: \"%1\"").arg(mask), Error::Kind::Conversion);
-            number(date.month());
-        } else if (letter == u'd') {
-            if (n > 2)
-                throw Error(QStringLiteral("지원하지 않는 날짜 형식입니다: \"%1\"").arg(mask), Error::Kind::Conversion);
-            number(date.day());
-        } else if (letter == u'h') {
-            number(time.hour());
-        } else if (letter == u'n') {
-            number(time.minute());
-        } else if (letter == u's') {
-            number(time.second());
+                unsupported(mask, true);
+            break;
+        case u'm':
+            if (count > 2)
+                unsupported(mask, true);
+            appendNumber(out, date.month(), minDigits);
+            break;
+        case u'd':
+            if (count > 2)
+                unsupported(mask, true);
+            appendNumber(out, date.day(), minDigits);
+            break;
+        case u'h':
+            appendNumber(out, time.hour(), minDigits);
+            break;
+        case u'n':
+            appendNumber(out, time.minute(), minDigits);
+            break;
+        case u's':
+            appendNumber(out, time.second(), minDigits);
+            break;
         }
-        previous = letter == u'n' ? QChar(u'n') : letter;
+        previous = meaning;
+        i = j;
     }
-    return out;
+    return toQString(out);
 }
 
 } // namespace gongsa
