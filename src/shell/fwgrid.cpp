@@ -255,6 +255,7 @@ FwGrid::FwGrid(QWidget *parent) : QTableView(parent), m_model(new FwGridModel(th
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setMinimumSectionSize(1); // widths come from the settings alone
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setSectionsMovable(false);
     verticalHeader()->hide();

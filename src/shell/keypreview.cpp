@@ -20,6 +20,11 @@ public:
     {
         if (event->type() != QEvent::KeyPress || !receiver->isWidgetType())
             return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Tab is the focus chain's own key (and what Enter sends): a window
+        // does not see it.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
         auto *widget = static_cast<QWidget *>(receiver);
         // A control that ignores a key lets the same event climb to its
         // parent; that is not a second key press.
@@ -42,7 +47,6 @@ public:
         if (!window)
             return false;
         const WorkWindowKeys keys = windows.value(window); // the action may remove the window
-        auto *key = static_cast<QKeyEvent *>(event);
         QPointer<QWidget> guard(widget);
         switch (key->key()) {
         case Qt::Key_Return:
