@@ -263,16 +263,45 @@ class TestOdbc : public QObject {
     }
     qint64 traceSize() const { return QFileInfo(tracePath).size(); }
 
-    // The trace's entries of one function, each as its "Entry:" block text.
-    static QStringList traceEntries(const QString &trace, const QString &sourceFile)
+    // One call the driver manager traced: its function, whether this is the
+    // entry or the exit record, and the record's "Name = value" lines.
+    struct TraceCall {
+        QString function;
+        bool entry = false;
+        QString text;
+        QString field(const QString &name) const
+        {
+            const QRegularExpression re(QStringLiteral("\\b") + QRegularExpression::escape(name) + QStringLiteral(" = (\\S+)"));
+            return re.match(text).captured(1);
+        }
+    };
+    static QList<TraceCall> traceCalls(const QString &trace)
     {
-        QStringList out;
-        const QStringList blocks = trace.split(QStringLiteral("\n[ODBC]"));
-        for (const QString &b : blocks) {
-            if (b.contains(u'[' + sourceFile + u']') && b.contains(QStringLiteral("Entry:")))
-                out << b;
+        QList<TraceCall> out;
+        static const QRegularExpression head(QStringLiteral("^\\[ODBC\\]\\[\\d+\\]\\[[^\\]]*\\]\\[(\\w+)\\.c\\]"));
+        for (const QString &b : trace.split(QStringLiteral("\n[ODBC]"))) {
+            const QString block = b.startsWith(QStringLiteral("[ODBC]")) ? b : QStringLiteral("[ODBC]") + b;
+            const QRegularExpressionMatch m = head.match(block);
+            if (!m.hasMatch())
+                continue;
+            out.append({m.captured(1), block.contains(QStringLiteral("Entry:")), block});
         }
         return out;
+    }
+    // The latest SQLAllocHandle before `before` whose exit gave `handle`: its
+    // index and the handle it was allocated from.
+    static std::pair<qsizetype, QString> allocationOf(const QList<TraceCall> &calls, const QString &handle, qsizetype before)
+    {
+        for (qsizetype i = before - 1; i > 0; --i) {
+            const TraceCall &c = calls[i];
+            if (c.function == u"SQLAllocHandle" && !c.entry && c.field(QStringLiteral("Output Handle")) == handle) {
+                for (qsizetype j = i - 1; j >= 0; --j) {
+                    if (calls[j].function == u"SQLAllocHandle" && calls[j].entry)
+                        return {j, calls[j].field(QStringLiteral("Input Handle"))};
+                }
+            }
+        }
+        return {-1, QString()};
     }
 
 private Q_SLOTS:
@@ -465,36 +494,64 @@ private Q_SLOTS:
         const qint64 before = traceSize();
         auto rs = mduConn::OpenRecordset(Sql(QStringLiteral("select id from goods where id = ?"), {1}), 1);
         QCOMPARE(rs->RecordCount(), 1);
-        const QString trace = traceSince(before);
-        const QString hex = QStringLiteral("Value = 0x") + QString::number(seconds, 16);
+        const QList<TraceCall> calls = traceCalls(traceSince(before));
+        const QString hex = QStringLiteral("0x") + QString::number(seconds, 16);
+        const auto dump = [&] {
+            QStringList l;
+            for (const TraceCall &c : calls)
+                l << c.function + (c.entry ? QStringLiteral(" entry ") : QStringLiteral(" exit ")) + c.text.simplified();
+            return l.join(u'\n');
+        };
 
-        const QStringList env = traceEntries(trace, QStringLiteral("SQLSetEnvAttr.c"));
-        QVERIFY2(std::any_of(env.begin(), env.end(), [](const QString &e) {
-                     return e.contains(QStringLiteral("SQL_ATTR_ODBC_VERSION")) && e.contains(QStringLiteral("Value = 0x3\n"));
-                 }),
-                 qPrintable(env.join(u'\n')));
-
-        const QStringList conn = traceEntries(trace, QStringLiteral("SQLSetConnectAttr.c"))
-            + traceEntries(trace, QStringLiteral("SQLSetConnectAttrW.c"));
-        QVERIFY2(std::any_of(conn.begin(), conn.end(), [&](const QString &e) {
-                     return e.contains(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT")) && e.contains(hex + u'\n');
-                 }),
-                 qPrintable(conn.join(u'\n')));
-
-        // The query time-out is set on the very statement that then runs.
-        QString statement;
-        for (const QString &e : traceEntries(trace, QStringLiteral("SQLSetStmtAttr.c"))
-                 + traceEntries(trace, QStringLiteral("SQLSetStmtAttrW.c"))) {
-            if (e.contains(QStringLiteral("SQL_ATTR_QUERY_TIMEOUT")) && e.contains(hex + u'\n')) {
-                const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Statement = (0x[0-9a-f]+)")).match(e);
-                statement = m.captured(1);
+        // The statement that got the query time-out, then ran.
+        qsizetype iStmtAttr = -1;
+        QString stmt;
+        for (qsizetype i = 0; i < calls.size(); ++i) {
+            const TraceCall &c = calls[i];
+            if (c.entry && c.function.startsWith(QStringLiteral("SQLSetStmtAttr"))
+                && c.field(QStringLiteral("Attribute")) == u"SQL_ATTR_QUERY_TIMEOUT" && c.field(QStringLiteral("Value")) == hex) {
+                iStmtAttr = i;
+                stmt = c.field(QStringLiteral("Statement"));
             }
         }
-        QVERIFY2(!statement.isEmpty(), qPrintable(trace));
-        const QStringList exec = traceEntries(trace, QStringLiteral("SQLExecute.c"));
-        const QRegularExpression same(QStringLiteral("Statement = ") + statement + QStringLiteral("\\b"));
-        QVERIFY2(std::any_of(exec.begin(), exec.end(), [&](const QString &e) { return e.contains(same); }),
-                 qPrintable(statement + u'\n' + exec.join(u'\n')));
+        QVERIFY2(iStmtAttr >= 0, qPrintable(dump()));
+        QVERIFY2(std::any_of(calls.begin() + iStmtAttr, calls.end(), [&](const TraceCall &c) {
+                     return c.entry && c.function == u"SQLExecute" && c.field(QStringLiteral("Statement")) == stmt;
+                 }),
+                 qPrintable(dump()));
+
+        // Its connection got the login time-out before it connected...
+        const auto [iStmtAlloc, conn] = allocationOf(calls, stmt, iStmtAttr);
+        QVERIFY2(iStmtAlloc >= 0, qPrintable(dump()));
+        const auto [iConnAlloc, env] = allocationOf(calls, conn, iStmtAlloc);
+        QVERIFY2(iConnAlloc >= 0, qPrintable(dump()));
+        qsizetype iConnect = -1;
+        for (qsizetype i = iConnAlloc; i < iStmtAlloc && iConnect < 0; ++i) {
+            if (calls[i].entry && calls[i].function.startsWith(QStringLiteral("SQLDriverConnect"))
+                && calls[i].field(QStringLiteral("Connection")) == conn)
+                iConnect = i;
+        }
+        QVERIFY2(iConnect >= 0, qPrintable(dump()));
+        QVERIFY2(std::any_of(calls.begin() + iConnAlloc, calls.begin() + iConnect, [&](const TraceCall &c) {
+                     return c.entry && c.function.startsWith(QStringLiteral("SQLSetConnectAttr"))
+                         && c.field(QStringLiteral("Connection")) == conn
+                         && c.field(QStringLiteral("Attribute")) == u"SQL_ATTR_LOGIN_TIMEOUT" && c.field(QStringLiteral("Value")) == hex;
+                 }),
+                 qPrintable(dump()));
+        // The environment's life starts after any earlier one at that address was freed.
+        qsizetype iEnvStart = 0;
+        for (qsizetype i = 0; i < iConnAlloc; ++i) {
+            if (calls[i].entry && calls[i].function == u"SQLFreeHandle" && calls[i].field(QStringLiteral("Handle Type")) == u"1"
+                && calls[i].field(QStringLiteral("Input Handle")) == env)
+                iEnvStart = i;
+        }
+        // ...and its environment asked for ODBC 3 behaviour.
+        QVERIFY2(std::any_of(calls.begin() + iEnvStart, calls.begin() + iConnAlloc, [&](const TraceCall &c) {
+                     return c.entry && c.function == u"SQLSetEnvAttr" && c.field(QStringLiteral("Environment")) == env
+                         && c.field(QStringLiteral("Attribute")) == u"SQL_ATTR_ODBC_VERSION"
+                         && c.field(QStringLiteral("Value")) == u"0x3";
+                 }),
+                 qPrintable(dump()));
     }
 
     void statementErrorCarriesDriverText()
