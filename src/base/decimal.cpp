@@ -68,7 +68,9 @@ std::optional<Decimal> Decimal::parse(QStringView text)
         } else if ((c == u'e' || c == u'E') && seenDigit) {
             bool ok = false;
             const int exp = text.mid(i + 1).toInt(&ok);
-            if (!ok || exp > 18 || exp < -18)
+            // A tiny exponent only drops digits below 18 places (a double
+            // as small as 1e-300 is 0 here, not an error).
+            if (!ok || exp > 18 || exp < -400)
                 return std::nullopt;
             int newScale = scale - exp;
             while (newScale < 0) {

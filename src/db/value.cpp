@@ -32,15 +32,24 @@ std::optional<QDateTime> parseDateTimeText(const QString &raw)
         "yyyyMMdd", "yyyy-M-d", "yyyy-M-d H:mm:ss", "yyyy/M/d"};
     for (const char *f : formats) {
         const QString fmt = QString::fromLatin1(f);
-        QDateTime dt = QDateTime::fromString(s, fmt);
-        if (!dt.isValid() && !fmt.contains(u'H')) {
-            const QDate d = QDate::fromString(s, fmt);
-            if (d.isValid())
-                dt = QDateTime(d, QTime(0, 0));
+        // Date and time are read apart: QDateTime::fromString reads local
+        // time and refuses a wall-clock time that a daylight-saving change
+        // skips, which a database time is not subject to.
+        const qsizetype h = fmt.indexOf(u'H');
+        QDate d;
+        QTime t(0, 0);
+        if (h < 0) {
+            d = QDate::fromString(s, fmt);
+        } else {
+            const qsizetype cut = s.indexOf(fmt[h - 1]);
+            if (cut <= 0)
+                continue;
+            d = QDate::fromString(s.left(cut), fmt.left(h - 1));
+            t = QTime::fromString(s.mid(cut + 1), fmt.mid(h));
         }
-        if (dt.isValid()) {
+        if (d.isValid() && t.isValid()) {
             // SQL Server's datetime keeps milliseconds; a longer fraction is cut.
-            return QDateTime(dt.date(), dt.time(), Qt::UTC);
+            return QDateTime(d, t, Qt::UTC);
         }
     }
     // Fractions of more than three digits ("2010-01-21 10:11:12.1234567").
