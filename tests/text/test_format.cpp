@@ -5,16 +5,6 @@
 
 using namespace gongsa;
 
-namespace {
-Decimal dec(const char *text)
-{
-    const auto d = Decimal::parse(QString::fromLatin1(text));
-    if (!d)
-        qFatal("bad decimal in test: %s", text);
-    return *d;
-}
-} // namespace
-
 class TestFormat : public QObject {
     Q_OBJECT
 
@@ -108,7 +98,9 @@ private Q_SLOTS:
         QFETCH(QString, mask);
         QFETCH(QString, value);
         QFETCH(QString, expected);
-        QCOMPARE(formatNumber(dec(value.toLatin1().constData()), mask), expected);
+        const std::optional<Decimal> number = Decimal::parse(value);
+        QVERIFY(number);
+        QCOMPARE(formatNumber(*number, mask), expected);
     }
 
     // Values that come from binary floating point are rounded on their shortest
