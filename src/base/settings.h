@@ -3,7 +3,6 @@
 #include "db/connection.h"
 
 #include <QMap>
-#include <QSettings>
 #include <QString>
 #include <memory>
 
@@ -11,6 +10,10 @@ namespace gongsa {
 
 // The program's settings: one INI file. Relative paths in it are relative to
 // the INI file's folder. The password is never in it (see credentials.h).
+// Values are plain text: backslashes (C:\GONGSA, \\server) and commas stay as
+// written; " ; comment" after a value is a comment; a value in double quotes
+// is taken as it stands between them. Section and key names ignore case.
+// UTF-8, or CP949 when the file is not valid UTF-8.
 class Settings {
 public:
     // The INI file to use: `explicitPath` when given; otherwise gongsa.ini
@@ -42,6 +45,9 @@ public:
     QString login() const;                // default tolvixo
     QString odbcDriver() const;           // default "SQL Server" on Windows, "FreeTDS" elsewhere
     QString passwordFile() const;         // absolute or empty
+    // FreeTDS only: the TDS protocol version ("7.4", "7.3", "auto"); empty
+    // leaves it to FreeTDS. Throws Error(Settings) for another form.
+    QString tdsVersion() const;
     // Everything a connection needs; for ODBC the password is read when a
     // connection opens (credential store or password_file).
     ConnectionSettings connectionSettings() const;
@@ -68,8 +74,9 @@ public:
 
 private:
     explicit Settings(const QString &path);
+    struct Ini; // the file's values, read as plain text (no escapes, no lists)
     QString m_path;
-    std::shared_ptr<QSettings> m_ini;
+    std::shared_ptr<Ini> m_ini;
 };
 
 } // namespace gongsa
