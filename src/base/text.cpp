@@ -1,19 +1,11 @@
 #include "base/text.h"
-#include "base/error.h"
-
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "platform/codepage949.h"
 
 #include <memory>
 
 namespace gongsa {
 
 namespace {
-
-// The Windows code page 949 table by ICU's name. "CP949" by itself names IBM's
-// table in ICU, which differs from Windows (the backslash becomes 0x82 and most
-// Hangul syllables are missing), so only this name will do.
-constexpr const char kCodePageName[] = "windows-949";
 
 // One entry per UTF-16 code unit: a single byte as itself (0x00..0xFF), a
 // double-byte character as lead << 8 | trail (lead 0x81..0xFE). Windows
@@ -24,45 +16,9 @@ class Cp949Table {
 public:
     Cp949Table() : m_codes(new quint16[0x10000])
     {
-        QStringEncoder encoder(kCodePageName, QStringConverter::Flag::Stateless);
-        if (!encoder.isValid())
-            throw Error(QStringLiteral("이 시스템에는 CP949(windows-949) 변환표가 없습니다."), Error::Kind::General);
-
-        // All non-surrogate code units in one call, each followed by a line
-        // feed. 0x0A never occurs inside a CP949 character (lead bytes are
-        // >= 0x81, trail bytes >= 0x41), so the output splits cleanly.
-        QString all;
-        all.reserve(2 * 0x10000);
-        for (char32_t u = 0; u < 0x10000; ++u) {
-            if (u >= 0xD800 && u < 0xE000)
-                continue;
-            all.append(QChar(char16_t(u)));
-            all.append(u'\n');
-        }
-        const QByteArray bytes = encoder.encode(all);
-
-        qsizetype pos = 0;
-        for (char32_t u = 0; u < 0x10000; ++u) {
-            if (u >= 0xD800 && u < 0xE000) {
-                m_codes[u] = '?';
-                continue;
-            }
-            const qsizetype end = bytes.indexOf('\n', u == '\n' ? pos + 1 : pos);
-            if (end < 0)
-                throw Error(QStringLiteral("CP949 변환표를 만들 수 없습니다."), Error::Kind::General);
-            const qsizetype n = end - pos;
-            const auto b = [&](qsizetype i) { return quint16(quint8(bytes[pos + i])); };
-            if (n == 1)
-                m_codes[u] = b(0);
-            else if (n == 2)
-                m_codes[u] = quint16(b(0) << 8 | b(1));
-            else
-                // ICU drops the default-ignorable characters (zero width
-                // space, joiners, ...) without a trace; Windows writes '?'.
-                m_codes[u] = '?';
-            pos = end + 1;
-        }
-        // ICU's table maps U+0080 to 0x80 as Windows does; U+0000 stays 0x00.
+        for (char32_t u = 0xD800; u < 0xE000; ++u)
+            m_codes[u] = '?';
+        codepage949::fillEncodeTable(m_codes.get());
     }
 
     quint16 code(char16_t u) const { return m_codes[u]; }
@@ -105,12 +61,7 @@ QByteArray toCp949(QStringView text)
 
 QString fromCp949(const QByteArray &bytes)
 {
-    // Reading is rare (tests, files read back); a fresh decoder keeps it
-    // free of shared state.
-    QStringDecoder decoder(kCodePageName);
-    if (!decoder.isValid())
-        throw Error(QStringLiteral("이 시스템에는 CP949(windows-949) 변환표가 없습니다."), Error::Kind::General);
-    return decoder.decode(bytes);
+    return codepage949::decode(bytes);
 }
 
 int cp949Width(QStringView text)
