@@ -119,28 +119,13 @@ public:
         m_connection = db.connectionName();
     }
 
-    QString translate(const QString &tsql) override { return translateTsqlForSqlite(tsql); }
-    QString driverName() const override { return QStringLiteral("QSQLITE"); }
-
-    // Qt reports only a coarse type per column, so the declared types come from
-    // SQLite itself: a temporary view of the query describes its columns
-    // (aliases and subqueries included) without running it.
-    void prepared(QSqlQuery &query, const ConnectionSettings &settings) override
+    QString translate(const QString &tsql) override
     {
-        Q_UNUSED(settings);
-        m_kinds.clear();
-        const std::optional<QString> probe = sqliteQueryWithoutParameters(query.lastQuery());
-        if (!probe)
-            return;
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        if (!q.exec(QStringLiteral("CREATE TEMP VIEW gongsa_result_columns AS ") + *probe))
-            return; // the query itself will report what is wrong
-        if (q.exec(QStringLiteral("PRAGMA temp.table_info(gongsa_result_columns)"))) {
-            while (q.next())
-                m_kinds.push_back(kindOfDeclaredType(q.value(2).toString()));
-        }
-        q.exec(QStringLiteral("DROP VIEW temp.gongsa_result_columns"));
+        const QString sqlite = translateTsqlForSqlite(tsql);
+        learnColumnKinds(sqlite);
+        return sqlite;
     }
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
 
     Value convert(const QVariant &v, const QSqlRecord &record, int column) override
     {
@@ -188,6 +173,26 @@ public:
     }
 
 private:
+    // Qt reports only a coarse type per column, so the declared types come from
+    // SQLite itself: a temporary view of the query describes its columns
+    // (aliases and subqueries included) without running it. Done before the
+    // statement is prepared, so the view does not make SQLite prepare it twice.
+    void learnColumnKinds(const QString &sqlite)
+    {
+        m_kinds.clear();
+        const std::optional<QString> probe = sqliteQueryWithoutParameters(sqlite);
+        if (!probe)
+            return;
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        if (!q.exec(QStringLiteral("CREATE TEMP VIEW gongsa_result_columns AS ") + *probe))
+            return; // the query itself will report what is wrong
+        if (q.exec(QStringLiteral("PRAGMA temp.table_info(gongsa_result_columns)"))) {
+            while (q.next())
+                m_kinds.push_back(kindOfDeclaredType(q.value(2).toString()));
+        }
+        q.exec(QStringLiteral("DROP VIEW temp.gongsa_result_columns"));
+    }
+
     QString m_connection;
     std::vector<ColumnKind> m_kinds; // of the statement prepared last
 };
