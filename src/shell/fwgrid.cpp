@@ -114,7 +114,10 @@ void FwGridModel::remap()
     const QStringList names = m_array.columnCount() ? m_array.columnNames() : QStringList();
     for (int c = 0; c < n; ++c) {
         const QString field = c < m_columns.size() ? m_columns[c].field : QString();
-        if (field.isEmpty()) {
+        const int index = c < m_columns.size() ? m_columns[c].sourceIndex : -1;
+        if (index >= 0) {
+            m_map[c] = index < m_array.columnCount() ? index : -1;
+        } else if (field.isEmpty()) {
             m_map[c] = c < m_array.columnCount() ? c : -1;
         } else {
             m_map[c] = -1;

@@ -21,6 +21,9 @@ struct FwGridColumn {
     // The result column this grid column shows when an array is loaded; empty
     // means by position (grid column i shows array column i).
     QString field;
+    // When 0 or more: the array column this grid column shows, by position
+    // (a result column without a name, such as a constant); overrides field.
+    int sourceIndex = -1;
 };
 
 // The model behind FwGrid: a view over a RowArray (shared, never copied) and
