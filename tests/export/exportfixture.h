@@ -380,7 +380,8 @@ public:
           << "[export]\nroot=GONGSA\n"
           << "[auctioneers]\n"
           << "A=" << auctioneer(u'A') << "\nB=" << auctioneer(u'B') << "\nC=" << auctioneer(u'C')
-          << "\nD=" << auctioneer(u'D') << "\nE=" << auctioneer(u'E') << "\n";
+          << "\nD=" << auctioneer(u'D') << "\nE=" << auctioneer(u'E') << "\n"
+          << "[menu]\nexports=true\n";
         t.flush();
         f.close();
         QDir(m_dir.path()).mkpath(QStringLiteral("GONGSA/정산"));
