@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/settings.h"
 #include "db/mduconn.h"
+#include "export/exportwindow.h"
 #include "realtime/frmdown.h"
 #include "shell/lifetime.h"
 #include "shell/mdimain.h"
@@ -42,6 +43,7 @@ int runDesktop(int argc, char **argv)
     QObject::connect(&Lifetime::instance(), &Lifetime::endRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
+    registerExportWindows();
     int rc = 0;
     {
         auto *main = new mdiMain(*settings);
