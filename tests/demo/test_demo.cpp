@@ -5,6 +5,9 @@
 #include "testdb.h"
 
 #include <QProcess>
+#include <QThread>
+#include <future>
+#include <thread>
 #include <QtTest>
 
 using namespace gongsa;
@@ -173,6 +176,37 @@ private Q_SLOTS:
         Clock::setNowForTesting([] { return QDateTime(QDate(2010, 1, 22), QTime(6, 0, 0)); });
         demoFeed(f, 2, 5);
         QCOMPARE(scalar(f, "select count(*) from s_real_home where h_date = '20100122' and h_no in ('0001', '0002')"), 2);
+    }
+
+    void feedWaitsForAReader()
+    {
+        const QString f = path("reader.sqlite");
+        demoInit(f, 4, false);
+        const qint64 pending = scalar(f, "select count(*) from s_real_home where h_tran = '1'");
+        // A reader in the middle of a transaction holds the file for a moment.
+        std::promise<void> reading;
+        std::future<void> started = reading.get_future();
+        std::thread reader([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+                db.setDatabaseName(f);
+                db.open();
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("BEGIN"));
+                q.exec(QStringLiteral("select count(*) from s_real_home"));
+                q.next();
+                reading.set_value();
+                QThread::msleep(300);
+                q.finish();
+                q.exec(QStringLiteral("COMMIT"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        });
+        started.wait();
+        demoFeed(f, 2, 1);
+        reader.join();
+        QCOMPARE(scalar(f, "select count(*) from s_real_home where h_tran = '1'"), pending + 2);
     }
 
     void feedNeedsTheFile()
