@@ -34,14 +34,21 @@ Decimal numberOf(const Value &v, const char *column)
     }
 }
 
-// A trimmed column as a number in a mask; null gives an empty field.
-QString maskedOrEmpty(const Value &v, const char *column, const QString &mask)
+// A column as a number in a mask; null gives an empty field.
+QString numberOrEmpty(const Value &v, const char *column, const QString &mask)
 {
     if (v.isNull())
         return QString();
-    if (v.isText())
-        return formatNumber(numberOf(Value::fromText(trimBlanks(v.textValue())), column), mask);
     return formatNumber(numberOf(v, column), mask);
+}
+
+// A column's trimmed text put through a mask: a text that reads as a number
+// is formatted, any other text stands as it is; null gives an empty field.
+QString trimmedInMask(const Value &v, const QString &mask)
+{
+    if (v.isNull())
+        return QString();
+    return formatNumberText(trimmedText(v), mask);
 }
 
 // "Trimmed, compared as a number, equals 0". A null value equals nothing; any
@@ -191,7 +198,7 @@ RealtimeRecord::Result RealtimeRecord::Make_Real(const QString &h_date, const QS
         f << (ky.size() == 6 ? ky : QStringLiteral("000000"));                        // 9
     }
     const Value &godsCode = rd.field(QStringLiteral("de_gods_code"));
-    f << maskedOrEmpty(godsCode, "de_gods_code", QStringLiteral("0000000000"));       // 10
+    f << numberOrEmpty(godsCode, "de_gods_code", QStringLiteral("0000000000"));       // 10
 
     const QString category = trimBlanks(godsCode.toText().left(3)) + QStringLiteral("00");
     m_rsLookup = openRecordset(QStringLiteral("select gm_code,gm_name from godsmast ")
@@ -207,8 +214,8 @@ RealtimeRecord::Result RealtimeRecord::Make_Real(const QString &h_date, const QS
     f << formatNumber(numberOf(weight, "de_weight"), QStringLiteral("#####0.0"));     // 13
     f << QStringLiteral("12") << QStringLiteral("101") << QStringLiteral("100")
       << QStringLiteral("10");                                                        // 14-17
-    f << maskedOrEmpty(rd.field(QStringLiteral("de_quantity")), "de_quantity", QStringLiteral("#########")); // 18
-    f << maskedOrEmpty(rd.field(QStringLiteral("de_price1")), "de_price1", QStringLiteral("########"));      // 19
+    f << trimmedInMask(rd.field(QStringLiteral("de_quantity")), QStringLiteral("#########")); // 18
+    f << trimmedInMask(rd.field(QStringLiteral("de_price1")), QStringLiteral("########"));    // 19
     f << trimmedText(rd.field(QStringLiteral("am_pr_no")));                           // 20
     f << shippingType(rd.field(QStringLiteral("de_chul_gbn")));                       // 21
     f << QString() << QString();                                                      // 22, 23

@@ -146,6 +146,7 @@ private slots:
         QTest::newRow("quantity 0") << QStringList{QStringLiteral("UPDATE Detltrns SET de_quantity = 0")} << no << Fields{{18, QString()}};
         QTest::newRow("quantity null") << QStringList{QStringLiteral("UPDATE Detltrns SET de_quantity = NULL")} << no << Fields{{18, QString()}};
         QTest::newRow("quantity wider than mask") << QStringList{QStringLiteral("UPDATE Detltrns SET de_quantity = 1234567890")} << no << Fields{{18, QStringLiteral("1234567890")}};
+        QTest::newRow("quantity that is no number stands") << QStringList{QStringLiteral("UPDATE Detltrns SET de_quantity = ' n/a '")} << no << Fields{{18, QStringLiteral("n/a")}};
         QTest::newRow("price wider than mask") << QStringList{QStringLiteral("UPDATE Detltrns SET de_price1 = 123456789")} << no << Fields{{19, QStringLiteral("123456789")}};
         QTest::newRow("price 1234.5 rounds") << QStringList{QStringLiteral("UPDATE Detltrns SET de_price1 = 1234.5")} << no << Fields{{19, QStringLiteral("1235")}};
         QTest::newRow("null amount, price written") << QStringList{QStringLiteral("UPDATE Detltrns SET de_amt1 = NULL")} << no << Fields();
