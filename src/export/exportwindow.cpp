@@ -280,6 +280,18 @@ void ExportWindow::showMessage(const QString &text)
     MsgBox::show(this, text);
 }
 
+FwGridColumn exportGridColumn(const char *header, int alignment, int widthTwips, const char *numberFormat,
+                              bool visible)
+{
+    FwGridColumn c;
+    c.header = QString::fromUtf8(header);
+    c.alignment = alignment;
+    c.widthTwips = widthTwips;
+    c.numberFormat = QString::fromUtf8(numberFormat);
+    c.visible = visible;
+    return c;
+}
+
 void registerExportWindows()
 {
     mdiMain::setExportWindowFactory(mdiMain::ExportWindow::Settlement, [](mdiMain *frame) -> QWidget * {

@@ -101,6 +101,12 @@ private:
     QProgressBar *m_pgsBar = nullptr;
 };
 
+// A grid column of an export window; alignment 0 left, 1 right, 2 centre.
+// It shows the result column at its own position unless field or
+// sourceIndex say otherwise.
+FwGridColumn exportGridColumn(const char *header, int alignment, int widthTwips, const char *numberFormat = "",
+                              bool visible = true);
+
 // The two configurations.
 ExportWindowConfig std24Config();
 ExportWindowConfig std25Config();

@@ -9,20 +9,15 @@ constexpr int kLeft = 0, kRight = 1, kCentre = 2;
 FwGridColumn col(const char *header, const char *field, int alignment, int width, const char *format = "",
                  bool visible = true)
 {
-    FwGridColumn c;
-    c.header = QString::fromUtf8(header);
+    FwGridColumn c = exportGridColumn(header, alignment, width, format, visible);
     c.field = QString::fromLatin1(field);
-    c.alignment = alignment;
-    c.widthTwips = width;
-    c.numberFormat = QString::fromUtf8(format);
-    c.visible = visible;
     return c;
 }
 
 // A grid column showing an unnamed result column (a constant) by its position.
 FwGridColumn at(const char *header, int position, int alignment, int width)
 {
-    FwGridColumn c = col(header, "", alignment, width);
+    FwGridColumn c = exportGridColumn(header, alignment, width);
     c.sourceIndex = position;
     return c;
 }

@@ -5,15 +5,10 @@ namespace gongsa {
 namespace {
 constexpr int kLeft = 0, kRight = 1, kCentre = 2;
 
+// Filled by position: grid column n shows result column n.
 FwGridColumn col(const char *header, int alignment, int width, const char *format = "", bool visible = true)
 {
-    FwGridColumn c;
-    c.header = QString::fromUtf8(header);
-    c.alignment = alignment;
-    c.widthTwips = width;
-    c.numberFormat = QString::fromUtf8(format);
-    c.visible = visible;
-    return c; // filled by position: grid column n shows result column n
+    return exportGridColumn(header, alignment, width, format, visible);
 }
 } // namespace
 
