@@ -10,6 +10,7 @@
 #include "shell/mdimain.h"
 #include "shell/msgbox.h"
 #include "shell/numlock.h"
+#include "shell/singleinstance.h"
 #include "shell/statuspanel.h"
 #include "testdb.h"
 #include "tray/tray.h"
@@ -125,6 +126,8 @@ private slots:
     void programEndsWhenMainClosesWithoutJob();
     void runningJobKeepsTheProgramAlive();
     void realtimeEntryShowsTheJobWindowModally();
+    void secondStartAsksTheRunningProgram();
+    void frontIsTheJobWindowOrTheMainWindow();
 };
 
 void TestMainWindow::deliveredMenuShowsRealtimeAndExitOnly()
@@ -304,6 +307,48 @@ void TestMainWindow::realtimeEntryShowsTheJobWindowModally()
     QVERIFY(!QApplication::activeModalWidget());
     frmDown::instance()->cmdExit_Click();
     w.close();
+}
+
+void TestMainWindow::secondStartAsksTheRunningProgram()
+{
+    const QString ini = m_dir.filePath(QStringLiteral("gongsa.ini"));
+    QCOMPARE(SingleInstance::serverNameFor(ini), SingleInstance::serverNameFor(m_dir.filePath(QStringLiteral("./gongsa.ini"))));
+    QVERIFY(SingleInstance::serverNameFor(ini) != SingleInstance::serverNameFor(m_dir.filePath(QStringLiteral("other.ini"))));
+
+    SingleInstance second(ini);
+    QVERIFY(!second.forwardToRunning(200)); // nobody runs yet
+    SingleInstance running(ini);
+    QVERIFY(running.listen());
+    QSignalSpy asked(&running, &SingleInstance::activationRequested);
+    SingleInstance third(ini);
+    QVERIFY(third.forwardToRunning());
+    QTRY_COMPARE(asked.count(), 1);
+    // Another settings file is another program.
+    SingleInstance elsewhere(m_dir.filePath(QStringLiteral("other.ini")));
+    QVERIFY(!elsewhere.forwardToRunning(200));
+}
+
+void TestMainWindow::frontIsTheJobWindowOrTheMainWindow()
+{
+    auto *w = new mdiMain(settings(false));
+    w->show();
+    frmDown *job = frmDown::obtain(w->settings());
+    job->show();
+    job->cmdStart->click();
+    QVERIFY(!job->isVisible());
+    // The main window is open: it comes to the front, the job stays in the tray.
+    bringRunningProgramToFront();
+    QVERIFY(!job->isVisible());
+    QVERIFY(w->isVisible());
+    // With the main window gone the running job window comes back.
+    w->close();
+    delete w;
+    QVERIFY(!mdiMain::instance());
+    bringRunningProgramToFront();
+    QVERIFY(job->isVisible());
+    QVERIFY(!job->isModal());
+    job->cmdExit_Click();
+    QVERIFY(!job->isLoaded());
 }
 
 QTEST_MAIN(TestMainWindow)
