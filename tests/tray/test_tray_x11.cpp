@@ -166,6 +166,18 @@ class TestTrayX11 : public QObject {
 
     QList<tray::detail::TrayIconAdd> m_adds;
 
+    // Starts the job with a tray present; the icon, or null after a failure.
+    QSystemTrayIcon *startInTheTray(JobWindow &job)
+    {
+        if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000))
+            return nullptr;
+        job.show();
+        job.start();
+        if (m_adds.size() != 1)
+            return nullptr;
+        return tray::trayWindow()->trayIcon();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -194,12 +206,9 @@ private slots:
 
     void aRealTrayGivesTheIconsRectangle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
         JobWindow job;
-        job.show();
-        job.start();
-        QCOMPARE(m_adds.size(), 1);
-        QSystemTrayIcon *icon = tray::trayWindow()->trayIcon();
+        QSystemTrayIcon *icon = startInTheTray(job);
+        QVERIFY(icon);
         // Embedded into trayer's strip at the bottom right of the 1024 x 768
         // screen (the icon sits at 0,0 until trayer has taken it).
         const QRect strip(1024 - 120, 768 - 24, 120, 24);
@@ -228,12 +237,9 @@ private slots:
 
     void aRestartedTrayBringsTheIconAndBalloonBack()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
         JobWindow job;
-        job.show();
-        job.start();
-        QCOMPARE(m_adds.size(), 1);
-        QSystemTrayIcon *icon = tray::trayWindow()->trayIcon();
+        QSystemTrayIcon *icon = startInTheTray(job);
+        QVERIFY(icon);
         QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), 10000);
 
         stop(g_trayer);
