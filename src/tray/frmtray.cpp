@@ -2,6 +2,7 @@
 
 #include "tray/tray.h"
 #include "tray/trayinternal.h"
+#include "tray/trayplatform.h"
 
 #include <QAction>
 #include <QMenu>
@@ -99,6 +100,7 @@ void FrmTray::TrayWindowProc(QSystemTrayIcon::ActivationReason reason)
 
 void FrmTray::TaskbarCreated()
 {
+    platform::reinstallIcon(m_icon);
     AddTrayIcon();
 }
 

@@ -119,6 +119,12 @@ void forceForeground(QWidget *window)
     window->activateWindow();
 }
 
+void reinstallIcon(QSystemTrayIcon *)
+{
+    // Qt embeds the icon into a new XEmbed tray itself; taking it down here
+    // would show the balloon before the new icon has its place.
+}
+
 void hookNative(QWidget *)
 {
     if (g_watcher || QGuiApplication::platformName() != QLatin1String("xcb"))

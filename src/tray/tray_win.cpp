@@ -151,6 +151,14 @@ void forceForeground(QWidget *window)
     SetForegroundWindow(hwnd);
 }
 
+void reinstallIcon(QSystemTrayIcon *icon)
+{
+    // The restarted taskbar knows no icon: down and up again is a fresh
+    // NIM_ADD, whichever window hears "TaskbarCreated" first.
+    if (icon && icon->isVisible())
+        icon->hide();
+}
+
 void hookNative(QWidget *jobWindow)
 {
     g_filter.window = jobWindow;

@@ -29,6 +29,11 @@ void animateRects(QWidget *window, const QRect &from, const QRect &to);
 // Restores the window and brings it to the foreground unless it already is.
 void forceForeground(QWidget *window);
 
+// After a shell restart, before the icon is added again: where the platform's
+// icon does not come back by itself, it is taken down so that the add puts it
+// into the new notification area.
+void reinstallIcon(QSystemTrayIcon *icon);
+
 // The native part of the job window's procedure replacement: a minimise veto
 // where the platform offers one, and the shell's restart notice. Both call
 // back into detail::minimiseIntoTray and detail::shellRestarted.

@@ -164,6 +164,9 @@ private slots:
 
     void getTrayRectUsesThisScreen()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows asks its taskbar");
+#endif
         // Offscreen: no tray, no panels, so the screen's lower right corner.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(tray::GetTrayRect(),
