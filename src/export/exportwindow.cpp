@@ -86,6 +86,7 @@ ExportWindow::ExportWindow(ExportWindowConfig config, const Settings &settings, 
     m_pgsBar->setObjectName(QStringLiteral("pgsBar"));
     m_pgsBar->setRange(0, 100);
     m_pgsBar->setValue(0);
+    m_pgsBar->setTextVisible(false);
 
     auto *top = new QHBoxLayout;
     top->addWidget(lblDate);
