@@ -95,20 +95,20 @@ struct Shipper {
 };
 
 const Shipper kShippers[] = {
-    {"S001", "1", "청송사과영농조합", "054-873-1234", "763800", "경북 청송군 청송읍 사과로 12", "1", "01", nullptr,
-     "http://apple.cheongsong.example"},
-    {"S002", "2", "논산딸기작목반", "041-735-2211", "320800", "충남 논산시 연무읍 딸기길 5", "2", "01", nullptr, nullptr},
-    {"S003", "3", "나주배원예농협", "061-330-7000", "520800", nullptr, "2", "02", nullptr, "http://pear.naju.example"},
+    {"S001", "1", "청송사과영농조합", "054-873-1234", "763800", "경북 청송군 청송읍 사과로 12", "1", "01", "1756710000123",
+     "175671-000123"},
+    {"S002", "2", "논산딸기작목반", "041-735-2211", "320800", "충남 논산시 연무읍 딸기길 5", "2", "01", "1646710000456", nullptr},
+    {"S003", "3", "나주배원예농협", "061-330-7000", "520800", nullptr, "2", "02", "2046710000789", "204671-000789"},
     {"S004", "4", "김철수", "010-2345-6789", "232800", "강원 평창군 대관령면 횡계리 88", "3", "01", "6501011234567",
      nullptr},
-    {"S005", "5", "평창고랭지채소", "033-332-5100", "232800", "강원 평창군 진부면 하진부리 3", "1", "02", nullptr,
+    {"S005", "5", "평창고랭지채소", "033-332-5100", "232800", "강원 평창군 진부면 하진부리 3", "1", "02", "1426710000321",
      nullptr},
     {"S006", "6", "밀양얼음골사과작목반연합영농조합법인", "055-356-0001", "627800", "경남 밀양시 산내면 얼음골로 7",
-     "1", "01", nullptr, nullptr},
-    {"S007", "7", " ", "064-762-3300", "697800", "제주 서귀포시 남원읍 태위로 1", "2", "01", nullptr, nullptr},
+     "1", "01", "1946710000654", nullptr},
+    {"S007", "7", " ", "064-762-3300", "697800", "제주 서귀포시 남원읍 태위로 1", "2", "01", "2226710000987", nullptr},
     {"S008", "9", "이영희", "010-9876-5432", "585800", "전북 고창군 고창읍 수박로 21", "3", "02", "7203152345678",
-     "http://farm.gochang.example"},
-    {"S009", "A1", "충주농산", "043-851-1111", "380800", "충북 충주시 앙성면 복숭아길 9", "1", "01", nullptr, nullptr},
+     "585801-000246"},
+    {"S009", "A1", "충주농산", "043-851-1111", "380800", "충북 충주시 앙성면 복숭아길 9", "1", "01", "1516710000246", nullptr},
     {"S099", "1", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -301,10 +301,15 @@ void writeMasters(Writer &w)
     w.row(QStringLiteral("TB003"), {QStringLiteral("PO"), QStringLiteral("포대")});
     w.row(QStringLiteral("TB003"), {QStringLiteral("EA"), QStringLiteral("개")});
     for (const Shipper &s : kShippers) {
-        if (!s.name)
-            continue;
-        w.row(QStringLiteral("assomast"), {text(s.kind), text(s.code), text(s.name), text(s.tel), text(s.post), text(s.addr)});
         const QString group = QStringLiteral("G") + QString::fromLatin1(s.code).mid(1);
+        if (!s.name) {
+            // Unknown to the real-time masters, but the settlement side knows
+            // every shipper: a settlement run stops on a missing JUMIN or name.
+            w.row(QStringLiteral("TB013"), {text(s.code), group, QStringLiteral("1"), QStringLiteral("02")});
+            w.row(QStringLiteral("TB058"), {group, QStringLiteral("개인출하자"), QStringLiteral("8001011000000"), QVariant()});
+            continue;
+        }
+        w.row(QStringLiteral("assomast"), {text(s.kind), text(s.code), text(s.name), text(s.tel), text(s.post), text(s.addr)});
         w.row(QStringLiteral("TB013"), {text(s.code), group, text(s.shipGb), text(s.ytGb)});
         w.row(QStringLiteral("TB058"), {group, QString::fromUtf8(s.name).trimmed(), text(s.jumin), text(s.url)});
     }
@@ -455,7 +460,9 @@ void writeSale(Writer &w, const Entry &e, const Sale &s)
     const double kg = g.tenthKg / 10.0;
     const qint64 amount = s.price * s.qty;
     if (s.firstOfLot)
-        w.row(QStringLiteral("TB019"), {e.innum, s.inseq, text(g.code), kg, place ? text(place->home) : QVariant()});
+        // The settlement side knows every lot's place of origin (a missing
+        // POST stops a settlement run); only the real-time masters have gaps.
+        w.row(QStringLiteral("TB019"), {e.innum, s.inseq, text(g.code), kg, text(place ? place->home : kPlaces[0].home)});
     w.row(QStringLiteral("TB027_VJ"), {e.innum, s.inseq, s.aunum, s.kind, s.qty, s.price, amount, (amount * 7 + 50) / 100,
                                        text(kBuyers[s.buyer].code), stamp(s.time), s.orgnum});
     const QString deNo = QString::number(e.number).rightJustified(4, u'0');
