@@ -231,6 +231,14 @@ int main(int argc, char **argv)
                         mduConn::OpenConnection(0);
                         mduConn::CloseConnection(0);
                     }));
+        std::printf("  one lookup query on a new SQLite handle %.3f ms\n", medianOf(n, [&settings](int i) {
+                        // Settings of its own each time: no idle handle matches.
+                        ConnectionSettings s = settings.connectionSettings();
+                        s.timeoutSeconds = 100000 + i;
+                        auto c = std::make_shared<Connection>(s);
+                        c->open();
+                        c->query(Sql(QStringLiteral("select * from s_place where p_code = ? "), {QStringLiteral("P0001")}));
+                    }));
         std::printf("  one lookup query (s_place)             %.3f ms\n", medianOf(n, [](int) {
                         mduConn::OpenRecordset(Sql(QStringLiteral("select * from s_place where p_code = ? "), {QStringLiteral("P0001")}), 1);
                     }));

@@ -1,13 +1,16 @@
 #include "db/connection.h"
 #include "db/tsql_sqlite.h"
 #include "base/error.h"
+#include "platform/fileidentity.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace gongsa {
@@ -101,6 +104,127 @@ std::optional<QDateTime> parseStoredDateTime(const QString &text)
     return Value::fromText(text).tryDateTime();
 }
 
+// ---- Idle handles ----------------------------------------------------------
+//
+// Every query and statement gets a Connection of its own, and opening a
+// SQLite file costs more than most of our queries: SQLite reads and parses
+// the whole schema again on each new handle. So, as an OLE DB provider pools
+// its sessions, a closed Connection's handle waits here for the next
+// Connection on the same file with the same settings. A handle comes back
+// only in the state a new one has: no transaction, no statement alive, no
+// temporary object, no setting changed by a statement; anything that may have
+// left more behind is closed instead (see SqliteBackend::release).
+//
+// Qt's rule is that a connection is used only by the thread that opened it,
+// so each thread keeps its own handles.
+
+// Set when this thread's pool is gone (at thread end, while objects that
+// still hold connections are being destroyed).
+thread_local bool t_poolGone = false;
+
+class HandlePool {
+public:
+    static constexpr int kIdlePerFile = 4;
+    static constexpr int kIdleTotal = 16;
+
+    HandlePool() = default;
+    HandlePool(const HandlePool &) = delete;
+    HandlePool &operator=(const HandlePool &) = delete;
+    ~HandlePool()
+    {
+        t_poolGone = true;
+        for (const Idle &h : m_idle)
+            Backend::closeAndRemove(h.name);
+    }
+
+    // An idle handle opened with `key` on the file `identity` names now.
+    // Handles on a file since deleted or replaced are closed on the way.
+    std::optional<QString> take(const QString &key, const FileIdentity &identity)
+    {
+        std::optional<QString> found;
+        for (size_t i = m_idle.size(); i-- > 0;) { // the most recently used first
+            const Idle &h = m_idle[i];
+            if (h.key != key)
+                continue;
+            if (h.identity != identity) {
+                Backend::closeAndRemove(h.name); // the file is not the one it has open
+                m_idle.erase(m_idle.begin() + qsizetype(i));
+            } else if (!found) {
+                found = h.name;
+                m_idle.erase(m_idle.begin() + qsizetype(i));
+            }
+        }
+        return found;
+    }
+
+    void put(const QString &key, const FileIdentity &identity, const QString &name)
+    {
+        Q_ASSERT(std::none_of(m_idle.begin(), m_idle.end(), [&](const Idle &h) { return h.name == name; }));
+        m_idle.push_back({key, identity, name});
+        const auto sameKey = [&](const Idle &h) { return h.key == key; };
+        if (std::count_if(m_idle.begin(), m_idle.end(), sameKey) > kIdlePerFile)
+            drop(std::find_if(m_idle.begin(), m_idle.end(), sameKey));
+        if (m_idle.size() > size_t(kIdleTotal))
+            drop(m_idle.begin());
+    }
+
+private:
+    struct Idle {
+        QString key;
+        FileIdentity identity;
+        QString name;
+    };
+    void drop(std::vector<Idle>::iterator it)
+    {
+        Backend::closeAndRemove(it->name);
+        m_idle.erase(it);
+    }
+
+    std::vector<Idle> m_idle; // the most recently returned last
+};
+
+// This thread's pool; nullptr once the thread is ending.
+HandlePool *threadPool()
+{
+    if (t_poolGone)
+        return nullptr;
+    thread_local HandlePool pool;
+    return &pool;
+}
+
+// Whether a statement can leave nothing behind on its handle once it has
+// finished: queries and plain changes of rows. Anything else (BEGIN, PRAGMA,
+// ATTACH, CREATE TEMP ..., typed in the query console) may, so its handle is
+// not used again.
+bool leavesHandleAsItWas(const QString &sql)
+{
+    const QStringView s(sql);
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    for (;;) {
+        while (i < n && (s[i].isSpace() || s[i] == u'('))
+            ++i;
+        if (i + 1 < n && s[i] == u'-' && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n')
+                ++i;
+        } else if (i + 1 < n && s[i] == u'/' && s[i + 1] == u'*') {
+            const qsizetype end = s.indexOf(u"*/", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && s[j].isLetter())
+        ++j;
+    const QStringView word = s.mid(i, j - i);
+    for (const char16_t *plain : {u"select", u"insert", u"update", u"delete", u"with"}) {
+        if (word.compare(QStringView(plain), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 class SqliteBackend final : public Backend {
 public:
     void open(QSqlDatabase &db, const ConnectionSettings &s) override
@@ -108,7 +232,7 @@ public:
         // Only `demo init` creates a database; a missing file is an error.
         const QFileInfo fi(s.sqliteFile);
         if (s.sqliteFile.isEmpty() || !fi.exists() || !fi.isFile())
-            throw Error(QStringLiteral("데이터베이스 파일이 없습니다: %1").arg(s.sqliteFile), Error::Kind::Database);
+            throw missingFile(s.sqliteFile);
         db.setDatabaseName(fi.absoluteFilePath());
         // The auction system writes the queue meanwhile: wait for its lock as
         // long as a statement may take.
@@ -119,9 +243,52 @@ public:
         m_connection = db.connectionName();
     }
 
+    QString acquire(const ConnectionSettings &s) override
+    {
+        // Checked on every Connection, pooled or not: a file that has gone
+        // is an error naming it, never served by a handle that still has it open.
+        const QFileInfo fi(s.sqliteFile);
+        if (s.sqliteFile.isEmpty() || !fi.exists() || !fi.isFile())
+            throw missingFile(s.sqliteFile);
+        m_file = fi.absoluteFilePath();
+        m_key = m_file + u'|' + QString::number(s.timeoutSeconds);
+        m_thread = std::this_thread::get_id();
+        const std::optional<FileIdentity> before = fileIdentity(m_file);
+        if (before) {
+            if (HandlePool *pool = threadPool()) {
+                if (std::optional<QString> idle = pool->take(m_key, *before)) {
+                    m_connection = *idle;
+                    m_identity = *before;
+                    m_reusable = true;
+                    return *idle;
+                }
+            }
+        }
+        const QString name = Backend::acquire(s);
+        // Pooled only when it is certain which file the handle has open: the
+        // same one the name gave before and after opening.
+        const std::optional<FileIdentity> after = fileIdentity(m_file);
+        m_reusable = before && after && *before == *after;
+        m_identity = before.value_or(FileIdentity());
+        return name;
+    }
+
+    void release(const QString &name, bool clean) noexcept override
+    {
+        if (clean && m_reusable && !m_changedHandle && m_thread == std::this_thread::get_id()) {
+            if (HandlePool *pool = threadPool()) {
+                pool->put(m_key, m_identity, name);
+                return;
+            }
+        }
+        Backend::closeAndRemove(name);
+    }
+
     QString translate(const QString &tsql) override
     {
         const QString sqlite = translateTsqlForSqlite(tsql);
+        if (!leavesHandleAsItWas(sqlite))
+            m_changedHandle = true;
         learnColumnKinds(sqlite);
         return sqlite;
     }
@@ -173,6 +340,11 @@ public:
     }
 
 private:
+    static Error missingFile(const QString &file)
+    {
+        return Error(QStringLiteral("데이터베이스 파일이 없습니다: %1").arg(file), Error::Kind::Database);
+    }
+
     // Qt reports only a coarse type per column, so the declared types come from
     // SQLite itself: a temporary view of the query describes its columns
     // (aliases and subqueries included) without running it. Done before the
@@ -190,10 +362,18 @@ private:
             while (q.next())
                 m_kinds.push_back(kindOfDeclaredType(q.value(2).toString()));
         }
-        q.exec(QStringLiteral("DROP VIEW temp.gongsa_result_columns"));
+        q.finish();
+        if (!q.exec(QStringLiteral("DROP VIEW temp.gongsa_result_columns")))
+            m_changedHandle = true; // the view stays behind on this handle
     }
 
     QString m_connection;
+    QString m_file; // absolute
+    QString m_key;  // file and settings a pooled handle must match
+    FileIdentity m_identity;
+    std::thread::id m_thread;
+    bool m_reusable = false;      // opened on a known file, by this backend
+    bool m_changedHandle = false; // a statement may have left something on the handle
     std::vector<ColumnKind> m_kinds; // of the statement prepared last
 };
 

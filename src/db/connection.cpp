@@ -36,30 +36,53 @@ Value Backend::convert(const QVariant &v, const QSqlRecord &record, int column)
     return Value::fromVariant(v);
 }
 
+QString Backend::acquire(const ConnectionSettings &settings)
+{
+    const QString name = nextConnectionName();
+    try {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driverName(), name);
+        if (!db.isValid())
+            throw Error(QStringLiteral("데이터베이스 드라이버 %1 을(를) 불러올 수 없습니다.").arg(driverName()),
+                        Error::Kind::Database);
+        open(db, settings);
+    } catch (...) {
+        closeAndRemove(name);
+        throw;
+    }
+    return name;
+}
+
+void Backend::release(const QString &name, bool clean) noexcept
+{
+    (void)clean;
+    closeAndRemove(name);
+}
+
+void Backend::closeAndRemove(const QString &name) noexcept
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isValid() && db.isOpen())
+            db.close();
+    }
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::removeDatabase(name);
+}
+
 Connection::Connection(ConnectionSettings settings)
-    : m_settings(std::move(settings)), m_backend(Backend::create(m_settings.backend)),
-      m_name(nextConnectionName())
+    : m_settings(std::move(settings)), m_backend(Backend::create(m_settings.backend))
 {
 }
 
 Connection::~Connection()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isValid() && db.isOpen())
-            db.close();
-    }
-    if (QSqlDatabase::contains(m_name))
-        QSqlDatabase::removeDatabase(m_name);
+    if (m_open)
+        m_backend->release(m_name, m_clean);
 }
 
 void Connection::open()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(m_backend->driverName(), m_name);
-    if (!db.isValid())
-        throw Error(QStringLiteral("데이터베이스 드라이버 %1 을(를) 불러올 수 없습니다.").arg(m_backend->driverName()),
-                    Error::Kind::Database);
-    m_backend->open(db, m_settings);
+    m_name = m_backend->acquire(m_settings);
     m_open = true;
 }
 
@@ -67,9 +90,9 @@ void Connection::close()
 {
     if (!m_open)
         throw Error(QStringLiteral("개체가 닫혀 있으면 작업이 허용되지 않습니다."), Error::Kind::Closed);
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    db.close();
     m_open = false;
+    m_backend->release(m_name, m_clean);
+    m_name.clear();
 }
 
 bool Connection::isOpen() const
@@ -86,13 +109,17 @@ QSqlQuery Connection::run(const Sql &sql)
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     const QString text = m_backend->translate(sql.text);
-    if (!q.prepare(text))
+    if (!q.prepare(text)) {
+        m_clean = false;
         throw Error(describe(q.lastError()), Error::Kind::Database);
+    }
     m_backend->prepared(q, m_settings);
     for (int i = 0; i < sql.params.size(); ++i)
         q.bindValue(i, sql.params.at(i));
-    if (!q.exec())
+    if (!q.exec()) {
+        m_clean = false;
         throw Error(describe(q.lastError()), Error::Kind::Database);
+    }
     return q;
 }
 
@@ -116,8 +143,10 @@ std::shared_ptr<Recordset> Connection::query(const Sql &sql)
         }
         ++store->rows;
     }
-    if (q.lastError().isValid())
+    if (q.lastError().isValid()) {
+        m_clean = false;
         throw Error(describe(q.lastError()), Error::Kind::Database);
+    }
     return std::make_shared<Recordset>(shared_from_this(), std::move(store));
 }
 

@@ -37,6 +37,17 @@ public:
     virtual ~Backend() = default;
     // Configure (driver, name, options) and open `db`; throw Error(Database) with the driver's text.
     virtual void open(QSqlDatabase &db, const ConnectionSettings &settings) = 0;
+    // An open connection for `settings`: the name Qt knows it by. By default a
+    // new one, opened by open(); a backend may instead hand out an idle one it
+    // kept from an earlier Connection (as an OLE DB provider pools sessions).
+    // Throws Error(Database); after a failure nothing stays registered.
+    virtual QString acquire(const ConnectionSettings &settings);
+    // Takes back what acquire() gave. `clean`: every statement run on it
+    // completed without an error. By default the connection is closed and
+    // forgotten. Never throws.
+    virtual void release(const QString &name, bool clean) noexcept;
+    // Closes the Qt connection `name` and removes it. Never throws.
+    static void closeAndRemove(const QString &name) noexcept;
     // The statement text the driver runs, from the system's T-SQL.
     virtual QString translate(const QString &tsql) = 0;
     // Called after prepare, before exec (statement time-out).
@@ -50,7 +61,9 @@ public:
 };
 
 // One database connection. Created unopened; a recordset opened on it holds a
-// reference, so it stays open until the last holder lets go.
+// reference, so it stays open until the last holder lets go. Every Connection
+// is a connection of its own: what stands behind it is never shared with
+// another live Connection, even where the backend keeps idle ones for reuse.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     explicit Connection(ConnectionSettings settings);
@@ -76,8 +89,9 @@ private:
 
     ConnectionSettings m_settings;
     std::unique_ptr<Backend> m_backend;
-    QString m_name;
+    QString m_name; // while open
     bool m_open = false;
+    bool m_clean = true; // no statement on it has failed
 };
 
 } // namespace gongsa
