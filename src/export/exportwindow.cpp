@@ -71,7 +71,12 @@ ExportWindow::ExportWindow(ExportWindowConfig config, const Settings &settings, 
     m_grid->setRowHeightTwips(255);
     m_grid->setSplitter(5, true);
     if (!m_config.headerFontFamily.isEmpty())
-        m_grid->horizontalHeader()->setFont(QFont(m_config.headerFontFamily, m_config.headerFontPoints));
+    {
+        QFont f = m_grid->font();
+        f.setFamilies(QStringList{m_config.headerFontFamily} + f.families());
+        f.setPointSize(m_config.headerFontPoints);
+        m_grid->horizontalHeader()->setFont(f);
+    }
 
     auto *label1 = label(this, "Label1", QStringLiteral("합     계"));
     m_lblsTon = label(this, "lblsTon", QString());

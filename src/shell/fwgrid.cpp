@@ -248,6 +248,9 @@ FwGrid::FwGrid(QWidget *parent) : QTableView(parent), m_model(new FwGridModel(th
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setWordWrap(false);
+    // A narrow column clips its text, as the grid on Windows does, rather than
+    // trading the last digits of a date for an ellipsis.
+    setTextElideMode(Qt::ElideNone);
     // Tab leaves the grid (the Enter key of the work windows sends one).
     setTabKeyNavigation(false);
     setDragEnabled(false);
@@ -263,6 +266,14 @@ FwGrid::FwGrid(QWidget *parent) : QTableView(parent), m_model(new FwGridModel(th
     verticalHeader()->setSectionsMovable(false);
     verticalHeader()->hide();
     setRowHeightTwips(270);
+    // The widths in twips were laid out for 9 pt Gulim on Korean Windows;
+    // Nanum Gothic is the closest in width where Gulim is missing.
+    QFont f = font();
+    f.setFamilies({QStringLiteral("굴림"), QStringLiteral("Gulim"), QStringLiteral("NanumGothic"),
+                   QStringLiteral("Malgun Gothic")});
+    f.setPointSize(9);
+    setFont(f);
+    horizontalHeader()->setFont(f);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &FwGrid::applyColumnLayout);
 }

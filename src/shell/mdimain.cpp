@@ -51,7 +51,8 @@ mdiMain::mdiMain(const Settings &settings, QWidget *parent)
     g_main = this;
     setObjectName(QStringLiteral("mdiMain"));
     setWindowTitle(QStringLiteral("관리공사 자료 전송"));
-    resize(800, 600);
+    // Room for an export window (1018 x 619 at 96 dpi) inside the frame.
+    resize(1060, 760);
 
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("mdiArea"));
