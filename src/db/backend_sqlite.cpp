@@ -4,6 +4,7 @@
 #include "platform/fileidentity.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -118,6 +119,19 @@ std::optional<QDateTime> parseStoredDateTime(const QString &text)
 // Qt's rule is that a connection is used only by the thread that opened it,
 // so each thread keeps its own handles.
 
+// What a handle has learnt about the result columns of the statements run on
+// it, per statement text, each valid while the file's schema version is the
+// one it was learnt under. It goes with the handle (which keeps one file
+// open), so a file replaced under the same name can never answer from it.
+struct LearntKinds {
+    static constexpr int kStatements = 512;
+    struct Entry {
+        qint64 schemaVersion = -1;
+        std::vector<ColumnKind> kinds;
+    };
+    QHash<QString, Entry> bySql;
+};
+
 // Set when this thread's pool is gone (at thread end, while objects that
 // still hold connections are being destroyed).
 thread_local bool t_poolGone = false;
@@ -139,9 +153,13 @@ public:
 
     // An idle handle opened with `key` on the file `identity` names now.
     // Handles on a file since deleted or replaced are closed on the way.
-    std::optional<QString> take(const QString &key, const FileIdentity &identity)
+    struct Taken {
+        QString name;
+        std::shared_ptr<LearntKinds> learnt;
+    };
+    std::optional<Taken> take(const QString &key, const FileIdentity &identity)
     {
-        std::optional<QString> found;
+        std::optional<Taken> found;
         for (size_t i = m_idle.size(); i-- > 0;) { // the most recently used first
             const Idle &h = m_idle[i];
             if (h.key != key)
@@ -150,17 +168,17 @@ public:
                 Backend::closeAndRemove(h.name); // the file is not the one it has open
                 m_idle.erase(m_idle.begin() + qsizetype(i));
             } else if (!found) {
-                found = h.name;
+                found = Taken{h.name, h.learnt};
                 m_idle.erase(m_idle.begin() + qsizetype(i));
             }
         }
         return found;
     }
 
-    void put(const QString &key, const FileIdentity &identity, const QString &name)
+    void put(const QString &key, const FileIdentity &identity, const QString &name, std::shared_ptr<LearntKinds> learnt)
     {
         Q_ASSERT(std::none_of(m_idle.begin(), m_idle.end(), [&](const Idle &h) { return h.name == name; }));
-        m_idle.push_back({key, identity, name});
+        m_idle.push_back({key, identity, name, std::move(learnt)});
         const auto sameKey = [&](const Idle &h) { return h.key == key; };
         if (std::count_if(m_idle.begin(), m_idle.end(), sameKey) > kIdlePerFile)
             drop(std::find_if(m_idle.begin(), m_idle.end(), sameKey));
@@ -173,6 +191,7 @@ private:
         QString key;
         FileIdentity identity;
         QString name;
+        std::shared_ptr<LearntKinds> learnt;
     };
     void drop(std::vector<Idle>::iterator it)
     {
@@ -256,11 +275,12 @@ public:
         const std::optional<FileIdentity> before = fileIdentity(m_file);
         if (before) {
             if (HandlePool *pool = threadPool()) {
-                if (std::optional<QString> idle = pool->take(m_key, *before)) {
-                    m_connection = *idle;
+                if (std::optional<HandlePool::Taken> idle = pool->take(m_key, *before)) {
+                    m_connection = idle->name;
+                    m_learnt = std::move(idle->learnt);
                     m_identity = *before;
                     m_reusable = true;
-                    return *idle;
+                    return m_connection;
                 }
             }
         }
@@ -270,6 +290,7 @@ public:
         const std::optional<FileIdentity> after = fileIdentity(m_file);
         m_reusable = before && after && *before == *after;
         m_identity = before.value_or(FileIdentity());
+        m_learnt = std::make_shared<LearntKinds>();
         return name;
     }
 
@@ -277,7 +298,7 @@ public:
     {
         if (clean && m_reusable && !m_changedHandle && m_thread == std::this_thread::get_id()) {
             if (HandlePool *pool = threadPool()) {
-                pool->put(m_key, m_identity, name);
+                pool->put(m_key, m_identity, name, std::move(m_learnt));
                 return;
             }
         }
@@ -349,22 +370,49 @@ private:
     // SQLite itself: a temporary view of the query describes its columns
     // (aliases and subqueries included) without running it. Done before the
     // statement is prepared, so the view does not make SQLite prepare it twice.
+    // What it finds is kept with the handle until the file's schema changes;
+    // a handle that may hold temporary objects of its own (which would shadow
+    // the file's tables) asks afresh every time.
     void learnColumnKinds(const QString &sqlite)
     {
         m_kinds.clear();
         const std::optional<QString> probe = sqliteQueryWithoutParameters(sqlite);
         if (!probe)
             return;
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        LearntKinds *learnt = m_changedHandle ? nullptr : m_learnt.get();
+        qint64 schemaVersion = -1;
+        if (learnt) {
+            QSqlQuery v(db);
+            if (v.exec(QStringLiteral("PRAGMA schema_version")) && v.next())
+                schemaVersion = v.value(0).toLongLong();
+            const auto known = learnt->bySql.constFind(sqlite);
+            if (schemaVersion >= 0 && known != learnt->bySql.cend() && known->schemaVersion == schemaVersion) {
+                m_kinds = known->kinds;
+                return;
+            }
+        }
+        QSqlQuery q(db);
+        // A view in temp is made from the schema this handle has in memory,
+        // which SQLite brings up to date only when a statement reads the
+        // file: on a reused handle another program may have changed it since.
+        q.exec(QStringLiteral("SELECT 1 FROM main.sqlite_master LIMIT 1"));
         if (!q.exec(QStringLiteral("CREATE TEMP VIEW gongsa_result_columns AS ") + *probe))
             return; // the query itself will report what is wrong
+        bool described = false;
         if (q.exec(QStringLiteral("PRAGMA temp.table_info(gongsa_result_columns)"))) {
             while (q.next())
                 m_kinds.push_back(kindOfDeclaredType(q.value(2).toString()));
+            described = !q.lastError().isValid();
         }
         q.finish();
         if (!q.exec(QStringLiteral("DROP VIEW temp.gongsa_result_columns")))
             m_changedHandle = true; // the view stays behind on this handle
+        if (described && learnt && schemaVersion >= 0) {
+            if (learnt->bySql.size() >= LearntKinds::kStatements)
+                learnt->bySql.clear(); // the system runs a few dozen texts; only typed SQL gets this far
+            learnt->bySql.insert(sqlite, LearntKinds::Entry{schemaVersion, m_kinds});
+        }
     }
 
     QString m_connection;
@@ -372,6 +420,7 @@ private:
     QString m_key;  // file and settings a pooled handle must match
     FileIdentity m_identity;
     std::thread::id m_thread;
+    std::shared_ptr<LearntKinds> m_learnt; // goes with the handle
     bool m_reusable = false;      // opened on a known file, by this backend
     bool m_changedHandle = false; // a statement may have left something on the handle
     std::vector<ColumnKind> m_kinds; // of the statement prepared last

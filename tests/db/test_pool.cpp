@@ -181,6 +181,30 @@ private Q_SLOTS:
         QCOMPARE(count(*other, QStringLiteral("select count(*) from t where id = 3")), 0);
     }
 
+    void declaredTypesFollowASchemaChange()
+    {
+        // A reused handle has learnt the statement's column kinds; another
+        // program then redefines the table under the same statement text.
+        test::runScript(file, {QStringLiteral("create table k (v decimal(9,2), w varchar(5))"),
+                               QStringLiteral("insert into k values (0.5, '7')")});
+        const Sql sql(QStringLiteral("select v, w from k"));
+        QString name;
+        for (int i = 0; i < 2; ++i) {
+            auto c = opened();
+            name = c->connectionName();
+            auto rs = c->query(sql);
+            QCOMPARE(rs->field(0).kind(), Value::Kind::Decimal);
+            QCOMPARE(rs->field(1).kind(), Value::Kind::Text);
+        }
+        test::runScript(file, {QStringLiteral("drop table k"), QStringLiteral("create table k (v real, w int)"),
+                               QStringLiteral("insert into k values (0.5, 7)")});
+        auto c = opened();
+        QCOMPARE(c->connectionName(), name);
+        auto rs = c->query(sql);
+        QCOMPARE(rs->field(0).kind(), Value::Kind::Double);
+        QCOMPARE(rs->field(1).kind(), Value::Kind::Integer);
+    }
+
     void otherSettingsGetTheirOwnHandles()
     {
         const QString name = idleHandle();
