@@ -260,6 +260,7 @@ public:
             throw Error(db.lastError().databaseText().isEmpty() ? db.lastError().text() : db.lastError().databaseText(),
                         Error::Kind::Database);
         m_connection = db.connectionName();
+        useJournalAsFound(db);
     }
 
     QString acquire(const ConnectionSettings &s) override
@@ -364,6 +365,27 @@ private:
     static Error missingFile(const QString &file)
     {
         return Error(QStringLiteral("데이터베이스 파일이 없습니다: %1").arg(file), Error::Kind::Database);
+    }
+
+    // The journal mode belongs to the file and to the auction system that
+    // keeps it, so it is used as found and never switched from here: WAL
+    // needs shared memory beside the file (it does not work on a network
+    // folder) and changes what every other program on the file sees. A file
+    // already in WAL (as `demo init` creates it) commits without waiting for
+    // the disk (synchronous=NORMAL): a power cut can lose only the last
+    // commits, never consistency, and the real-time road survives that: a
+    // lost claim or mark is a sale still pending, sent again under the same
+    // number in the same order, so its file is rewritten with the same
+    // content. A rollback-journal file keeps SQLite's full synchronisation,
+    // which that journal needs to be safe.
+    static void useJournalAsFound(QSqlDatabase &db)
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next()
+            && q.value(0).toString().compare(u"wal", Qt::CaseInsensitive) == 0) {
+            q.finish();
+            q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
     }
 
     // Qt reports only a coarse type per column, so the declared types come from

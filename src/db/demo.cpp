@@ -666,6 +666,14 @@ void writeDemo(Writer &w, quint32 seed, const QDate &today)
     }
 }
 
+// A database file with the journal, write-ahead log and shared-memory index
+// SQLite may keep beside it.
+void removeDatabaseFiles(const QString &file)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
 } // namespace
 
 void demoInit(const QString &file, quint32 seed, bool overwrite)
@@ -677,8 +685,7 @@ void demoInit(const QString &file, quint32 seed, bool overwrite)
         throw Error(QStringLiteral("파일이 아닙니다: %1").arg(file), Error::Kind::File);
     // Built beside the target and put in place only when complete.
     const QString temp = fi.absoluteFilePath() + QStringLiteral(".new");
-    QFile::remove(temp);
-    QFile::remove(temp + QStringLiteral("-journal"));
+    removeDatabaseFiles(temp);
     createAuctionDatabase(temp);
     try {
         Writer w(temp);
@@ -686,14 +693,16 @@ void demoInit(const QString &file, quint32 seed, bool overwrite)
         writeDemo(w, seed, Clock::today());
         w.commit();
     } catch (...) {
-        QFile::remove(temp);
-        QFile::remove(temp + QStringLiteral("-journal"));
+        removeDatabaseFiles(temp);
         throw;
     }
     if (fi.exists() && !QFile::remove(fi.absoluteFilePath())) {
         QFile::remove(temp);
         throw Error(QStringLiteral("파일을 바꿀 수 없습니다: %1").arg(file), Error::Kind::File);
     }
+    // A journal or write-ahead log a crash left beside the old file would be
+    // played into the new one.
+    removeDatabaseFiles(fi.absoluteFilePath());
     if (!QFile::rename(temp, fi.absoluteFilePath())) {
         QFile::remove(temp);
         throw Error(QStringLiteral("파일을 만들 수 없습니다: %1").arg(file), Error::Kind::File);

@@ -230,6 +230,14 @@ void createAuctionDatabase(const QString &file)
             failure = db.lastError().text();
         } else {
             QSqlQuery q(db);
+            // A new file is ours to set up: write-ahead logging lets the
+            // auction system fill the queue while we read it, and lets a
+            // commit go without waiting for the disk (see the SQLite
+            // backend). The mode stays with the file; like every SQLite
+            // file it belongs on a local disk (WAL needs shared memory
+            // beside it, which a network folder does not give).
+            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            q.finish();
             db.transaction();
             for (const QString &s : auctionSchemaStatements()) {
                 if (!q.exec(s)) {

@@ -1,5 +1,6 @@
 #include "base/error.h"
 #include "db/mduconn.h"
+#include "db/demo.h"
 #include "db/schema.h"
 #include "testdb.h"
 
@@ -45,10 +46,21 @@ const char *const kInsertPending =
 
 // The auction system fills the queue while we read and mark it: our
 // statements wait for its lock instead of failing with "database is locked".
+// Both journal modes: a rollback journal (the auction system's file may well
+// use one), where a writer shuts readers out for a moment, and write-ahead
+// logging (as `demo init` creates the file), where readers go on reading what
+// was committed and only writers take turns.
 class TestBusy : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     QString file;
+    int fileNo = 0;
+
+    static bool wal()
+    {
+        QFETCH_GLOBAL(QString, journal);
+        return journal == QLatin1String("wal");
+    }
 
     // Another connection, on a thread of its own, takes the lock with `begin`,
     // inserts a pending row, and commits about 300 ms later. Returns once the
@@ -84,28 +96,39 @@ class TestBusy : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("rollback journal") << "delete";
+        QTest::newRow("write-ahead log") << "wal";
+    }
+
     void init()
     {
-        file = dir.filePath(QStringLiteral("busy.sqlite"));
-        QFile::remove(file);
+        QFETCH_GLOBAL(QString, journal);
+        file = dir.filePath(QStringLiteral("busy%1.sqlite").arg(++fileNo));
         createAuctionDatabase(file);
-        test::runScript(file, {QStringLiteral("insert into s_real_home values ('20100121', '0012', 1, 1, "
+        test::runScript(file, {QStringLiteral("PRAGMA journal_mode=") + journal,
+                               QStringLiteral("insert into s_real_home values ('20100121', '0012', 1, 1, "
                                               "'2010-01-21 09:00:00', '1')")});
         mduConn::resetForTesting();
         mduConn::configure(test::sqliteSettings(file));
+        pendingCount(); // a handle on the file already, as in the running job
     }
 
     void cleanup() { mduConn::resetForTesting(); }
 
-    void queryWaitsForAWriter()
+    void queryDuringAWrite()
     {
         std::thread writer = holdLock(QStringLiteral("BEGIN EXCLUSIVE"));
         QVERIFY(writeLocked(file));
-        // Readers are shut out by an exclusive lock: the query can only have
-        // succeeded by waiting, and then it sees the committed row.
+        // A rollback journal shuts readers out: the query can only have
+        // succeeded by waiting, and then it sees the committed row. In WAL it
+        // reads at once what was committed before the writer began.
         const int n = pendingCount();
         writer.join();
-        QCOMPARE(n, 2);
+        QCOMPARE(n, wal() ? 1 : 2);
+        QCOMPARE(pendingCount(), 2);
     }
 
     void statementWaitsForAWriter()
@@ -138,19 +161,39 @@ private Q_SLOTS:
         const int n = pendingCount();
         QVERIFY(shell.waitForFinished(20000));
         QCOMPARE(shell.exitCode(), 0);
-        QCOMPARE(n, 2);
+        QCOMPARE(n, wal() ? 1 : 2);
+        QCOMPARE(pendingCount(), 2);
+    }
+
+    void feedWhileTheJobHoldsTheFile()
+    {
+        // The job's handles stay open between ticks (with WAL, its log and
+        // index beside the file); the auction system's side adds sales meanwhile.
+        if (wal()) {
+            QVERIFY(QFile::exists(file + QStringLiteral("-wal")));
+            QVERIFY(QFile::exists(file + QStringLiteral("-shm")));
+        }
+        demoFeed(file, 3, 1);
+        QCOMPARE(pendingCount(), 4);
+        mduConn::ExecuteSql(Sql(QStringLiteral("update s_real_home set h_tran = '2' where h_no = ?"), {"0012"}));
+        demoFeed(file, 2, 2);
+        QCOMPARE(pendingCount(), 5);
     }
 
     void withoutWaitingItWouldFail()
     {
-        // The same situation with no busy time-out: the lock is real.
+        // The same situation with no busy time-out: the lock is real. In WAL
+        // only a second writer meets it.
         ConnectionSettings s = test::sqliteSettings(file);
         s.timeoutSeconds = 0;
         mduConn::configure(s);
         std::thread writer = holdLock(QStringLiteral("BEGIN EXCLUSIVE"));
         QString message;
         try {
-            pendingCount();
+            if (wal())
+                mduConn::ExecuteSql(Sql(QStringLiteral("update s_real_home set h_tran = '2' where h_no = ?"), {"0012"}));
+            else
+                pendingCount();
         } catch (const Error &e) {
             message = e.description();
         }

@@ -205,6 +205,29 @@ private Q_SLOTS:
         QCOMPARE(rs->field(1).kind(), Value::Kind::Integer);
     }
 
+    void journalIsUsedAsFound_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<int>("synchronous");
+        QTest::newRow("rollback journal: full") << "delete" << 2;
+        QTest::newRow("write-ahead log: normal") << "wal" << 1;
+    }
+
+    void journalIsUsedAsFound()
+    {
+        QFETCH(QString, journal);
+        QFETCH(int, synchronous);
+        test::runScript(file, {QStringLiteral("PRAGMA journal_mode=") + journal});
+        auto c = opened();
+        c->execute(Sql(QStringLiteral("insert into t values (2, 'b')")));
+        QCOMPARE(count(*c, QStringLiteral("pragma synchronous")), synchronous);
+        QCOMPARE(c->query(Sql(QStringLiteral("pragma journal_mode")))->field(0).toText(), journal);
+        c.reset();
+        // The file keeps the mode it had.
+        auto next = opened();
+        QCOMPARE(next->query(Sql(QStringLiteral("pragma journal_mode")))->field(0).toText(), journal);
+    }
+
     void otherSettingsGetTheirOwnHandles()
     {
         const QString name = idleHandle();

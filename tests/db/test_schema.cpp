@@ -34,6 +34,29 @@ private Q_SLOTS:
         mduConn::resetForTesting();
     }
 
+    void newFileUsesWriteAheadLog()
+    {
+        const QString file = dir.filePath(QStringLiteral("w.sqlite"));
+        createAuctionDatabase(file);
+        // Read by a plain connection of SQLite's own: the mode is in the file.
+        QString mode;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mode"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+            mode = q.value(0).toString();
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("mode"));
+        QCOMPARE(mode, QStringLiteral("wal"));
+        // Nothing left beside it once the last connection has gone.
+        QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
+    }
+
     void sequenceColumnsCompareWithQuotedNumbers()
     {
         const QString file = dir.filePath(QStringLiteral("b.sqlite"));
