@@ -96,6 +96,9 @@ bool writeAll(Handle h, const char *data, qint64 size, Failure *failure)
 
 bool flushToDisk(Handle h, Failure *failure)
 {
+    // fsync rather than fdatasync: the file is new, so its size and its
+    // blocks must reach the disk with the data anyway, and fdatasync saves
+    // nothing measurable here.
     int rc;
     do {
         rc = ::fsync(int(h));
@@ -119,8 +122,11 @@ bool replaceFile(const QString &from, const QString &to, Failure *failure)
 {
     if (::rename(encoded(from).constData(), encoded(to).constData()) < 0)
         return fail(failure, errno);
-    // The new name should survive a power cut too; the rename itself has
-    // happened, so a folder that cannot be synchronised is no failure.
+    // The new name should survive a power cut too: the claim and the sent
+    // mark reach the database after this, and a power cut that kept them but
+    // lost the name would lose the sale for the corporation. The rename
+    // itself has happened, so a folder that cannot be synchronised is no
+    // failure.
     const qsizetype slash = to.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : to.left(slash);
     const int dfd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
