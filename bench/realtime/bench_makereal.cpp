@@ -4,7 +4,11 @@
 // polling cycle's fixed pauses are not part of it) and the statements per
 // record. Target: under 2 ms per record.
 //
-//   bench_makereal [records=2000] [folder]
+//   bench_makereal [records=2000] [folder] [share folder]
+//
+// The folder (default: the system's temporary folder) holds the database and,
+// unless a share folder is named, the share; naming one apart (a memory file
+// system for either) shows what the disk costs each side.
 
 #include "base/error.h"
 #include "db/mduconn.h"
@@ -190,11 +194,14 @@ int main(int argc, char **argv)
         const QString ini = tmp.filePath(QStringLiteral("gongsa.ini"));
         createAuctionDatabase(dbFile);
         fill(dbFile);
-        QDir().mkpath(tmp.filePath(QStringLiteral("share/in")));
+        QTemporaryDir shareTmp(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench-share-XXXXXX")
+                                        : tmp.filePath(QStringLiteral("share-XXXXXX")));
+        const QString share = shareTmp.path();
+        QDir().mkpath(share + QStringLiteral("/in"));
         {
             QFile f(ini);
             f.open(QIODevice::WriteOnly);
-            f.write("[database]\nbackend=sqlite\nfile=auction.sqlite\n[realtime]\nshare=share\n");
+            f.write("[database]\nbackend=sqlite\nfile=auction.sqlite\n[realtime]\nshare=" + share.toUtf8() + "\n");
         }
         const Settings settings = Settings::load(ini);
         mduConn::configure(settings.connectionSettings());
@@ -217,8 +224,8 @@ int main(int argc, char **argv)
         }
         const double median = medianOf(ms);
         std::sort(ms.begin(), ms.end());
-        std::printf("Make_Real on SQLite: %d detail rows, %d records (%d files written), database and share on local disk (%s)\n",
-                    kDetailRows, records, written, qPrintable(tmp.path()));
+        std::printf("Make_Real on SQLite: %d detail rows, %d records (%d files written), database in %s, share in %s\n",
+                    kDetailRows, records, written, qPrintable(tmp.path()), qPrintable(share));
         std::printf("median per record: %.3f ms   p90: %.3f ms   max: %.3f ms\n", median, ms[ms.size() * 9 / 10], ms.back());
         std::printf("statements per record: %.2f (numbering 1-2, detail 1, lookups 2, claim 1)\n",
                     double(statements) / records);

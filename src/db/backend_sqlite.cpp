@@ -4,7 +4,6 @@
 #include "platform/fileidentity.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace gongsa {
@@ -112,25 +112,52 @@ std::optional<QDateTime> parseStoredDateTime(const QString &text)
 // the whole schema again on each new handle. So, as an OLE DB provider pools
 // its sessions, a closed Connection's handle waits here for the next
 // Connection on the same file with the same settings. A handle comes back
-// only in the state a new one has: no transaction, no statement alive, no
+// only in the state a new one has: no transaction, no statement running, no
 // temporary object, no setting changed by a statement; anything that may have
-// left more behind is closed instead (see SqliteBackend::release).
+// left more behind is closed instead (see SqliteBackend::release). What it
+// keeps is its own work: statements prepared on it, reset (HandleMemory).
 //
 // Qt's rule is that a connection is used only by the thread that opened it,
 // so each thread keeps its own handles.
 
-// What a handle has learnt about the result columns of the statements run on
-// it, per statement text, each valid while the file's schema version is the
-// one it was learnt under. It goes with the handle (which keeps one file
-// open), so a file replaced under the same name can never answer from it.
-struct LearntKinds {
-    static constexpr int kStatements = 512;
-    struct Entry {
-        qint64 schemaVersion = -1;
+// What a handle keeps between Connections: the statements prepared on it and
+// the result-column kinds learnt for them, per statement text, all valid
+// while the file's schema version is the one they were prepared under. It
+// goes with the handle (which keeps one file open), so a file replaced under
+// the same name can never answer from it. A kept statement is reset after
+// every use (all rows read, or finished), so it holds no lock, no snapshot and
+// no transaction: the handle is as idle as a new one, only without the cost
+// of parsing the statement again, which for the sale detail with its four
+// joins is most of the query.
+struct HandleMemory {
+    static constexpr int kStatements = 64;
+    struct Statement {
+        QSqlQuery query;
+        bool prepared = false;
         std::vector<ColumnKind> kinds;
+        bool kindsKnown = false;
     };
-    QHash<QString, Entry> bySql;
+    qint64 schemaVersion = -1;
+    QSqlQuery versionQuery; // PRAGMA schema_version
+    bool versionPrepared = false;
+    std::unordered_map<QString, Statement> statements;
+
+    // Finalises every kept statement; needed before the handle closes.
+    void forget()
+    {
+        statements.clear();
+        versionQuery = QSqlQuery();
+        versionPrepared = false;
+        schemaVersion = -1;
+    }
 };
+
+void closeHandle(const QString &name, HandleMemory *memory) noexcept
+{
+    if (memory)
+        memory->forget();
+    Backend::closeAndRemove(name);
+}
 
 // Set when this thread's pool is gone (at thread end, while objects that
 // still hold connections are being destroyed).
@@ -147,38 +174,38 @@ public:
     ~HandlePool()
     {
         t_poolGone = true;
-        for (const Idle &h : m_idle)
-            Backend::closeAndRemove(h.name);
+        for (Idle &h : m_idle)
+            closeHandle(h.name, h.memory.get());
     }
 
     // An idle handle opened with `key` on the file `identity` names now.
     // Handles on a file since deleted or replaced are closed on the way.
     struct Taken {
         QString name;
-        std::shared_ptr<LearntKinds> learnt;
+        std::shared_ptr<HandleMemory> memory;
     };
     std::optional<Taken> take(const QString &key, const FileIdentity &identity)
     {
         std::optional<Taken> found;
         for (size_t i = m_idle.size(); i-- > 0;) { // the most recently used first
-            const Idle &h = m_idle[i];
+            Idle &h = m_idle[i];
             if (h.key != key)
                 continue;
             if (h.identity != identity) {
-                Backend::closeAndRemove(h.name); // the file is not the one it has open
+                closeHandle(h.name, h.memory.get()); // the file is not the one it has open
                 m_idle.erase(m_idle.begin() + qsizetype(i));
             } else if (!found) {
-                found = Taken{h.name, h.learnt};
+                found = Taken{h.name, std::move(h.memory)};
                 m_idle.erase(m_idle.begin() + qsizetype(i));
             }
         }
         return found;
     }
 
-    void put(const QString &key, const FileIdentity &identity, const QString &name, std::shared_ptr<LearntKinds> learnt)
+    void put(const QString &key, const FileIdentity &identity, const QString &name, std::shared_ptr<HandleMemory> memory)
     {
         Q_ASSERT(std::none_of(m_idle.begin(), m_idle.end(), [&](const Idle &h) { return h.name == name; }));
-        m_idle.push_back({key, identity, name, std::move(learnt)});
+        m_idle.push_back({key, identity, name, std::move(memory)});
         const auto sameKey = [&](const Idle &h) { return h.key == key; };
         if (std::count_if(m_idle.begin(), m_idle.end(), sameKey) > kIdlePerFile)
             drop(std::find_if(m_idle.begin(), m_idle.end(), sameKey));
@@ -191,11 +218,11 @@ private:
         QString key;
         FileIdentity identity;
         QString name;
-        std::shared_ptr<LearntKinds> learnt;
+        std::shared_ptr<HandleMemory> memory;
     };
     void drop(std::vector<Idle>::iterator it)
     {
-        Backend::closeAndRemove(it->name);
+        closeHandle(it->name, it->memory.get());
         m_idle.erase(it);
     }
 
@@ -278,7 +305,7 @@ public:
             if (HandlePool *pool = threadPool()) {
                 if (std::optional<HandlePool::Taken> idle = pool->take(m_key, *before)) {
                     m_connection = idle->name;
-                    m_learnt = std::move(idle->learnt);
+                    m_memory = std::move(idle->memory);
                     m_identity = *before;
                     m_reusable = true;
                     return m_connection;
@@ -291,7 +318,7 @@ public:
         const std::optional<FileIdentity> after = fileIdentity(m_file);
         m_reusable = before && after && *before == *after;
         m_identity = before.value_or(FileIdentity());
-        m_learnt = std::make_shared<LearntKinds>();
+        m_memory = std::make_shared<HandleMemory>();
         return name;
     }
 
@@ -299,21 +326,46 @@ public:
     {
         if (clean && m_reusable && !m_changedHandle && m_thread == std::this_thread::get_id()) {
             if (HandlePool *pool = threadPool()) {
-                pool->put(m_key, m_identity, name, std::move(m_learnt));
+                pool->put(m_key, m_identity, name, std::move(m_memory));
                 return;
             }
         }
-        Backend::closeAndRemove(name);
+        closeHandle(name, m_memory.get());
+        m_memory.reset();
     }
 
     QString translate(const QString &tsql) override
     {
         const QString sqlite = translateTsqlForSqlite(tsql);
-        if (!leavesHandleAsItWas(sqlite))
+        m_statement = nullptr;
+        if (!leavesHandleAsItWas(sqlite)) {
             m_changedHandle = true;
+            if (m_memory)
+                m_memory->forget(); // nothing kept counts on this handle any more
+        }
+        if (m_memory && !m_changedHandle && schemaUnchanged()) {
+            if (m_memory->statements.size() >= HandleMemory::kStatements)
+                m_memory->statements.clear(); // the system runs a few dozen texts; only typed SQL gets this far
+            m_statement = &m_memory->statements[sqlite];
+        }
         learnColumnKinds(sqlite);
         return sqlite;
     }
+
+    QSqlQuery &prepare(const QSqlDatabase &db, const QString &text, QSqlQuery &fresh, bool *ok) override
+    {
+        if (!m_statement)
+            return Backend::prepare(db, text, fresh, ok);
+        QSqlQuery &kept = m_statement->query;
+        if (m_statement->prepared) {
+            *ok = true;
+            return kept;
+        }
+        Backend::prepare(db, text, kept, ok);
+        m_statement->prepared = *ok;
+        return kept;
+    }
+
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
 
     Value convert(const QVariant &v, const QSqlRecord &record, int column) override
@@ -388,33 +440,54 @@ private:
         }
     }
 
+    // Whether the file's schema is the one the handle's kept statements were
+    // prepared under; if not, they are let go, to be prepared afresh.
+    bool schemaUnchanged()
+    {
+        HandleMemory &m = *m_memory;
+        if (!m.versionPrepared) {
+            m.versionQuery = QSqlQuery(QSqlDatabase::database(m_connection, false));
+            m.versionQuery.setForwardOnly(true);
+            m.versionPrepared = m.versionQuery.prepare(QStringLiteral("PRAGMA schema_version"));
+            if (!m.versionPrepared) {
+                m.forget();
+                return false;
+            }
+        }
+        qint64 version = -1;
+        if (m.versionQuery.exec() && m.versionQuery.next())
+            version = m.versionQuery.value(0).toLongLong();
+        m.versionQuery.finish();
+        if (version < 0) {
+            m.forget();
+            return false;
+        }
+        if (version != m.schemaVersion) {
+            m.statements.clear();
+            m.schemaVersion = version;
+        }
+        return true;
+    }
+
     // Qt reports only a coarse type per column, so the declared types come from
     // SQLite itself: a temporary view of the query describes its columns
     // (aliases and subqueries included) without running it. Done before the
     // statement is prepared, so the view does not make SQLite prepare it twice.
-    // What it finds is kept with the handle until the file's schema changes;
-    // a handle that may hold temporary objects of its own (which would shadow
-    // the file's tables) asks afresh every time.
+    // A kept statement keeps what was found for it.
     void learnColumnKinds(const QString &sqlite)
     {
         m_kinds.clear();
-        const std::optional<QString> probe = sqliteQueryWithoutParameters(sqlite);
-        if (!probe)
+        if (m_statement && m_statement->kindsKnown) {
+            m_kinds = m_statement->kinds;
             return;
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        LearntKinds *learnt = m_changedHandle ? nullptr : m_learnt.get();
-        qint64 schemaVersion = -1;
-        if (learnt) {
-            QSqlQuery v(db);
-            if (v.exec(QStringLiteral("PRAGMA schema_version")) && v.next())
-                schemaVersion = v.value(0).toLongLong();
-            const auto known = learnt->bySql.constFind(sqlite);
-            if (schemaVersion >= 0 && known != learnt->bySql.cend() && known->schemaVersion == schemaVersion) {
-                m_kinds = known->kinds;
-                return;
-            }
         }
-        QSqlQuery q(db);
+        const std::optional<QString> probe = sqliteQueryWithoutParameters(sqlite);
+        if (!probe) {
+            if (m_statement)
+                m_statement->kindsKnown = true; // not a query: nothing to learn
+            return;
+        }
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
         // A view in temp is made from the schema this handle has in memory,
         // which SQLite brings up to date only when a statement reads the
         // file: on a reused handle another program may have changed it since.
@@ -428,12 +501,14 @@ private:
             described = !q.lastError().isValid();
         }
         q.finish();
-        if (!q.exec(QStringLiteral("DROP VIEW temp.gongsa_result_columns")))
+        if (!q.exec(QStringLiteral("DROP VIEW temp.gongsa_result_columns"))) {
             m_changedHandle = true; // the view stays behind on this handle
-        if (described && learnt && schemaVersion >= 0) {
-            if (learnt->bySql.size() >= LearntKinds::kStatements)
-                learnt->bySql.clear(); // the system runs a few dozen texts; only typed SQL gets this far
-            learnt->bySql.insert(sqlite, LearntKinds::Entry{schemaVersion, m_kinds});
+            m_memory->forget();
+            m_statement = nullptr;
+        }
+        if (described && m_statement) {
+            m_statement->kinds = m_kinds;
+            m_statement->kindsKnown = true;
         }
     }
 
@@ -442,7 +517,8 @@ private:
     QString m_key;  // file and settings a pooled handle must match
     FileIdentity m_identity;
     std::thread::id m_thread;
-    std::shared_ptr<LearntKinds> m_learnt; // goes with the handle
+    std::shared_ptr<HandleMemory> m_memory; // goes with the handle
+    HandleMemory::Statement *m_statement = nullptr; // kept for the statement translated last
     bool m_reusable = false;      // opened on a known file, by this backend
     bool m_changedHandle = false; // a statement may have left something on the handle
     std::vector<ColumnKind> m_kinds; // of the statement prepared last

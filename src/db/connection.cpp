@@ -52,6 +52,15 @@ QString Backend::acquire(const ConnectionSettings &settings)
     return name;
 }
 
+QSqlQuery &Backend::prepare(const QSqlDatabase &db, const QString &text, QSqlQuery &fresh, bool *ok)
+{
+    fresh = QSqlQuery(db);
+    fresh.setForwardOnly(true);
+    fresh.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    *ok = fresh.prepare(text);
+    return fresh;
+}
+
 void Backend::release(const QString &name, bool clean) noexcept
 {
     (void)clean;
@@ -100,16 +109,14 @@ bool Connection::isOpen() const
     return m_open;
 }
 
-QSqlQuery Connection::run(const Sql &sql)
+QSqlQuery &Connection::run(const Sql &sql, QSqlQuery &local)
 {
     if (!m_open)
         throw Error(QStringLiteral("개체가 닫혀 있으면 작업이 허용되지 않습니다."), Error::Kind::Closed);
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     const QString text = m_backend->translate(sql.text);
-    if (!q.prepare(text)) {
+    bool prepared = false;
+    QSqlQuery &q = m_backend->prepare(QSqlDatabase::database(m_name, false), text, local, &prepared);
+    if (!prepared) {
         m_clean = false;
         throw Error(describe(q.lastError()), Error::Kind::Database);
     }
@@ -125,35 +132,45 @@ QSqlQuery Connection::run(const Sql &sql)
 
 std::shared_ptr<Recordset> Connection::query(const Sql &sql)
 {
-    QSqlQuery q = run(sql);
-    if (!q.isSelect())
+    QSqlQuery local;
+    QSqlQuery &q = run(sql, local);
+    if (!q.isSelect()) {
+        q.finish();
         return std::make_shared<Recordset>(shared_from_this());
+    }
     auto store = std::make_shared<RowStore>();
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     for (int i = 0; i < n; ++i)
         store->names << rec.fieldName(i);
     TextPool pool;
-    while (q.next()) {
-        for (int i = 0; i < n; ++i) {
-            Value v = m_backend->convert(q.value(i), rec, i);
-            if (v.isText())
-                v = pool.text(v.textValue());
-            store->cells.append(std::move(v));
+    try {
+        while (q.next()) {
+            for (int i = 0; i < n; ++i) {
+                Value v = m_backend->convert(q.value(i), rec, i);
+                if (v.isText())
+                    v = pool.text(v.textValue());
+                store->cells.append(std::move(v));
+            }
+            ++store->rows;
         }
-        ++store->rows;
+    } catch (...) {
+        m_clean = false; // stopped half-way: the statement may still hold the file
+        q.finish();
+        throw;
     }
     if (q.lastError().isValid()) {
         m_clean = false;
         throw Error(describe(q.lastError()), Error::Kind::Database);
     }
+    q.finish(); // a statement the backend keeps holds nothing between uses
     return std::make_shared<Recordset>(shared_from_this(), std::move(store));
 }
 
 void Connection::execute(const Sql &sql)
 {
-    QSqlQuery q = run(sql);
-    q.finish();
+    QSqlQuery local;
+    run(sql, local).finish();
 }
 
 } // namespace gongsa

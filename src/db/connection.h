@@ -4,11 +4,11 @@
 #include "db/sql.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <functional>
 #include <memory>
 
-class QSqlQuery;
 class QSqlRecord;
 
 namespace gongsa {
@@ -50,6 +50,11 @@ public:
     static void closeAndRemove(const QString &name) noexcept;
     // The statement text the driver runs, from the system's T-SQL.
     virtual QString translate(const QString &tsql) = 0;
+    // A query object for `text` on `db`, prepared; *ok false when the driver
+    // refuses it (the error is in the query). By default `fresh`, made anew; a
+    // backend may instead hand out one it keeps, prepared before on the same
+    // connection and reset since, valid until the next statement.
+    virtual QSqlQuery &prepare(const QSqlDatabase &db, const QString &text, QSqlQuery &fresh, bool *ok);
     // Called after prepare, before exec (statement time-out).
     virtual void prepared(QSqlQuery &query, const ConnectionSettings &settings) { (void)query; (void)settings; }
     // One fetched field into a Value.
@@ -85,7 +90,8 @@ public:
     QString connectionName() const { return m_name; }
 
 private:
-    QSqlQuery run(const Sql &sql);
+    // Runs the statement; the query it ran is `local` or one the backend keeps.
+    QSqlQuery &run(const Sql &sql, QSqlQuery &local);
 
     ConnectionSettings m_settings;
     std::unique_ptr<Backend> m_backend;

@@ -2,6 +2,7 @@
 #include "db/mduconn.h"
 #include "db/demo.h"
 #include "db/schema.h"
+#include "journalmodes.h"
 #include "testdb.h"
 
 #include <QDeadlineTimer>
@@ -96,12 +97,7 @@ class TestBusy : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase_data()
-    {
-        QTest::addColumn<QString>("journal");
-        QTest::newRow("rollback journal") << "delete";
-        QTest::newRow("write-ahead log") << "wal";
-    }
+    void initTestCase_data() { test::addJournalModes(); }
 
     void init()
     {

@@ -1,5 +1,6 @@
 #include "base/error.h"
 #include "db/connection.h"
+#include "journalmodes.h"
 #include "testdb.h"
 
 #include <QSet>
@@ -203,6 +204,19 @@ private Q_SLOTS:
         auto rs = c->query(sql);
         QCOMPARE(rs->field(0).kind(), Value::Kind::Double);
         QCOMPARE(rs->field(1).kind(), Value::Kind::Integer);
+        // And a statement prepared before a column was added sees it afterwards.
+        const Sql all(QStringLiteral("select * from k"));
+        QCOMPARE(c->query(all)->fieldCount(), 2);
+        rs.reset();
+        c.reset();
+        test::runScript(file, {QStringLiteral("alter table k add column x decimal(5,1)"),
+                               QStringLiteral("update k set x = 1.5")});
+        c = opened();
+        QCOMPARE(c->connectionName(), name);
+        rs = c->query(all);
+        QCOMPARE(rs->fieldCount(), 3);
+        QCOMPARE(rs->field(QStringLiteral("x")).kind(), Value::Kind::Decimal);
+        QCOMPARE(rs->field(QStringLiteral("x")).toText(), QStringLiteral("1.5"));
     }
 
     void journalIsUsedAsFound_data()
@@ -226,6 +240,46 @@ private Q_SLOTS:
         // The file keeps the mode it had.
         auto next = opened();
         QCOMPARE(next->query(Sql(QStringLiteral("pragma journal_mode")))->field(0).toText(), journal);
+    }
+
+    void aHandleHoldsNothingBetweenStatements_data() { test::addJournalModes(); }
+
+    void aHandleHoldsNothingBetweenStatements()
+    {
+        QFETCH(QString, journal);
+        test::runScript(file, {QStringLiteral("PRAGMA journal_mode=") + journal,
+                               QStringLiteral("insert into t select id + 1, name from t"),
+                               QStringLiteral("insert into t select id + 2, name from t")});
+        const Sql sql(QStringLiteral("select id, name from t order by id"));
+        idleHandle();
+        // The same statement on reused handles, one kept open by its recordset.
+        auto first = opened();
+        QCOMPARE(first->query(sql)->RecordCount(), 4);
+        first.reset();
+        auto c = opened();
+        auto rs = c->query(sql);
+        QCOMPARE(rs->RecordCount(), 4);
+        // No lock and no snapshot left: another program gets the file to
+        // itself at once, and in WAL can fold the whole log back into the file.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral("insert into t values (9, 'z')")));
+            QVERIFY(q.exec(QStringLiteral("COMMIT")));
+            if (journal == QLatin1String("wal")) {
+                QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next());
+                QCOMPARE(q.value(0).toInt(), 0); // not blocked by a reader
+                QCOMPARE(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+            }
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QCOMPARE(c->query(sql)->RecordCount(), 5);
     }
 
     void otherSettingsGetTheirOwnHandles()
