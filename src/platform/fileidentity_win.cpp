@@ -10,10 +10,10 @@ namespace gongsa {
 
 std::optional<FileIdentity> fileIdentity(const QString &path)
 {
-    // No access rights asked and every sharing mode granted: examining the
-    // file never stands in the way of a program that has it open.
+    // Only its attributes asked for and every sharing mode granted: examining
+    // the file never stands in the way of a program that has it open.
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE h = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return std::nullopt;
