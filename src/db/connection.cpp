@@ -16,7 +16,9 @@ QString nextConnectionName()
     return QStringLiteral("gongsa-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-QString describe(const QSqlError &e)
+} // namespace
+
+QString Backend::errorText(const QSqlError &e)
 {
     // The driver's own words; Qt's wrapper text only when the driver said nothing.
     QString d = e.databaseText().trimmed();
@@ -27,7 +29,27 @@ QString describe(const QSqlError &e)
         d = QStringLiteral("알 수 없는 데이터베이스 오류");
     return d;
 }
-} // namespace
+
+void Backend::fetch(QSqlQuery &q, RowStore &store, TextPool &pool)
+{
+    const QSqlRecord rec = q.record();
+    while (q.next())
+        appendRow(q, rec, store, pool);
+    if (q.lastError().isValid())
+        throw Error(Backend::errorText(q.lastError()), Error::Kind::Database);
+}
+
+void Backend::appendRow(const QSqlQuery &q, const QSqlRecord &record, RowStore &store, TextPool &pool)
+{
+    const int n = int(store.names.size());
+    for (int i = 0; i < n; ++i) {
+        Value v = convert(q.value(i), record, i);
+        if (v.isText())
+            v = pool.text(v.textValue());
+        store.cells.append(std::move(v));
+    }
+    ++store.rows;
+}
 
 Value Backend::convert(const QVariant &v, const QSqlRecord &record, int column)
 {
@@ -118,14 +140,14 @@ QSqlQuery &Connection::run(const Sql &sql, QSqlQuery &local)
     QSqlQuery &q = m_backend->prepare(QSqlDatabase::database(m_name, false), text, local, &prepared);
     if (!prepared) {
         m_clean = false;
-        throw Error(describe(q.lastError()), Error::Kind::Database);
+        throw Error(Backend::errorText(q.lastError()), Error::Kind::Database);
     }
     m_backend->prepared(q, m_settings);
     for (int i = 0; i < sql.params.size(); ++i)
         q.bindValue(i, sql.params.at(i));
     if (!q.exec()) {
         m_clean = false;
-        throw Error(describe(q.lastError()), Error::Kind::Database);
+        throw Error(Backend::errorText(q.lastError()), Error::Kind::Database);
     }
     return q;
 }
@@ -145,23 +167,11 @@ std::shared_ptr<Recordset> Connection::query(const Sql &sql)
         store->names << rec.fieldName(i);
     TextPool pool;
     try {
-        while (q.next()) {
-            for (int i = 0; i < n; ++i) {
-                Value v = m_backend->convert(q.value(i), rec, i);
-                if (v.isText())
-                    v = pool.text(v.textValue());
-                store->cells.append(std::move(v));
-            }
-            ++store->rows;
-        }
+        m_backend->fetch(q, *store, pool);
     } catch (...) {
         m_clean = false; // stopped half-way: the statement may still hold the file
         q.finish();
         throw;
-    }
-    if (q.lastError().isValid()) {
-        m_clean = false;
-        throw Error(describe(q.lastError()), Error::Kind::Database);
     }
     q.finish(); // a statement the backend keeps holds nothing between uses
     return std::make_shared<Recordset>(shared_from_this(), std::move(store));

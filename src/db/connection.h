@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QSqlError;
 class QSqlRecord;
 
 namespace gongsa {
@@ -59,10 +60,20 @@ public:
     virtual void prepared(QSqlQuery &query, const ConnectionSettings &settings) { (void)query; (void)settings; }
     // One fetched field into a Value.
     virtual Value convert(const QVariant &v, const QSqlRecord &record, int column);
+    // Every row of the executed query `q` into `store` (its names set), equal
+    // texts shared through `pool`. By default through Qt, a field at a time
+    // with convert(). Throws Error(Database) with the driver's text.
+    virtual void fetch(QSqlQuery &q, RowStore &store, TextPool &pool);
+    // The driver's description of an error.
+    static QString errorText(const QSqlError &e);
     // Qt SQL driver name.
     virtual QString driverName() const = 0;
 
     static std::unique_ptr<Backend> create(BackendKind kind);
+
+protected:
+    // The row `q` stands on, through convert(), appended to `store`.
+    void appendRow(const QSqlQuery &q, const QSqlRecord &record, RowStore &store, TextPool &pool);
 };
 
 // One database connection. Created unopened; a recordset opened on it holds a

@@ -334,7 +334,13 @@ bool operator==(const Value &a, const Value &b)
 }
 
 struct TextPool::Impl {
+    // Only short texts repeat often enough to be worth the table.
+    static constexpr qsizetype kShort = 64;
+    static constexpr qsizetype kShortUtf8 = 3 * kShort;
+    static constexpr qsizetype kMaxEntries = 200000;
     QHash<QString, Value> texts;
+    QHash<QByteArray, Value> utf8;
+    bool full() const { return texts.size() + utf8.size() >= kMaxEntries; }
 };
 
 TextPool::TextPool() : d(new Impl) {}
@@ -342,13 +348,29 @@ TextPool::~TextPool() { delete d; }
 
 Value TextPool::text(const QString &s)
 {
+    if (s.size() > Impl::kShort)
+        return Value::fromText(s);
     auto it = d->texts.constFind(s);
     if (it != d->texts.constEnd())
         return *it;
-    // Only short texts repeat often enough to be worth the table.
     Value v = Value::fromText(s);
-    if (s.size() <= 64 && d->texts.size() < 200000)
+    if (!d->full())
         d->texts.insert(s, v);
+    return v;
+}
+
+Value TextPool::textUtf8(QByteArrayView utf8)
+{
+    if (utf8.size() > Impl::kShortUtf8)
+        return Value::fromText(QString::fromUtf8(utf8));
+    // Looked up without copying the bytes.
+    const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
+    auto it = d->utf8.constFind(key);
+    if (it != d->utf8.constEnd())
+        return *it;
+    Value v = Value::fromText(QString::fromUtf8(utf8));
+    if (!d->full())
+        d->utf8.insert(QByteArray(utf8.data(), utf8.size()), v);
     return v;
 }
 

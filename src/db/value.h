@@ -2,6 +2,7 @@
 
 #include "base/decimal.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -93,6 +94,9 @@ public:
     TextPool(const TextPool &) = delete;
     TextPool &operator=(const TextPool &) = delete;
     Value text(const QString &s);
+    // The same for a text given as its UTF-8 bytes, which must be valid UTF-8;
+    // a text met before costs no conversion.
+    Value textUtf8(QByteArrayView utf8);
 
 private:
     struct Impl;
