@@ -6,6 +6,7 @@
 
 #include "base/settings.h"
 #include "db/mduconn.h"
+#include "db/sqlitedirect.h"
 #include "export/conversionrun.h"
 #include "export/exportside.h"
 #include "export/settlement/settlement.h"
@@ -76,12 +77,24 @@ int main(int argc, char **argv)
         auto rs = mduConn::OpenRecordset(settlement::dayQuery(day), 1);
         fetchBest = std::min(fetchBest, t.nsecsElapsed() / 1e9);
     }
+    // The same fetch with every row through Qt's driver (the road where the
+    // driver's SQLite is not ours, as on Windows).
+    sqlitedirect::setEnabled(false);
+    double qtFetchBest = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        QElapsedTimer t;
+        t.start();
+        auto rs = mduConn::OpenRecordset(settlement::dayQuery(day), 1);
+        qtFetchBest = std::min(qtFetchBest, t.nsecsElapsed() / 1e9);
+    }
+    sqlitedirect::setEnabled(true);
     const double ratio = runBest / shellBest;
     std::printf("sqlite3 shell, day query into a file: %.3f s (%lld bytes)\n", shellBest,
                 QFileInfo(shellOut).size());
     std::printf("conversion run, one settlement file:  %.3f s (%lld bytes, %d lines)\n", runBest,
                 QFileInfo(file).size(), sales);
     std::printf("  of which the day query's fetch:     %.3f s\n", fetchBest);
+    std::printf("  (that fetch with all rows through Qt's driver: %.3f s)\n", qtFetchBest);
     std::printf("ratio %.2f (target <= 1.50): %s\n", ratio, ratio <= 1.5 ? "met" : "NOT MET");
     std::printf("peak RSS (VmHWM) %ld kB\n", bench::peakRssKb());
     mduConn::resetForTesting();
