@@ -70,23 +70,21 @@ int main(int argc, char **argv)
         }
     }
     // How much of the run is the query itself (fetched through the database layer).
-    double fetchBest = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        QElapsedTimer t;
-        t.start();
-        auto rs = mduConn::OpenRecordset(settlement::dayQuery(day), 1);
-        fetchBest = std::min(fetchBest, t.nsecsElapsed() / 1e9);
-    }
-    // The same fetch with every row through Qt's driver (the road where the
+    const auto bestFetch = [&] {
+        double best = 1e9;
+        for (int round = 0; round < 2; ++round) {
+            QElapsedTimer t;
+            t.start();
+            auto rs = mduConn::OpenRecordset(settlement::dayQuery(day), 1);
+            best = std::min(best, t.nsecsElapsed() / 1e9);
+        }
+        return best;
+    };
+    const double fetchBest = bestFetch();
+    // The same with every row through Qt's driver (the road where the
     // driver's SQLite is not ours, as on Windows).
     sqlitedirect::setEnabled(false);
-    double qtFetchBest = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        QElapsedTimer t;
-        t.start();
-        auto rs = mduConn::OpenRecordset(settlement::dayQuery(day), 1);
-        qtFetchBest = std::min(qtFetchBest, t.nsecsElapsed() / 1e9);
-    }
+    const double qtFetchBest = bestFetch();
     sqlitedirect::setEnabled(true);
     const double ratio = runBest / shellBest;
     std::printf("sqlite3 shell, day query into a file: %.3f s (%lld bytes)\n", shellBest,
