@@ -89,7 +89,7 @@ QString padBytes(const QString &text, int width)
     QString out;
     out.reserve(text.size() + (width - have));
     out.append(text);
-    out.append(QString(width - have, u' '));
+    out.resize(text.size() + (width - have), u' ');
     return out;
 }
 
@@ -118,8 +118,16 @@ QString trimBlanks(const QString &text)
 
 QString removeChars(const QString &text, QStringView chars)
 {
+    // The set is one or two characters, so a plain loop beats a search call per character.
+    const auto listed = [chars](QChar c) {
+        for (const QChar x : chars) {
+            if (x == c)
+                return true;
+        }
+        return false;
+    };
     qsizetype i = 0;
-    while (i < text.size() && !chars.contains(text[i]))
+    while (i < text.size() && !listed(text[i]))
         ++i;
     if (i == text.size())
         return text;
@@ -127,7 +135,7 @@ QString removeChars(const QString &text, QStringView chars)
     out.reserve(text.size());
     out.append(QStringView(text).left(i));
     for (; i < text.size(); ++i) {
-        if (!chars.contains(text[i]))
+        if (!listed(text[i]))
             out.append(text[i]);
     }
     return out;

@@ -74,8 +74,17 @@ Decimal number(const Recordset &rs, int column, const char *name)
 }
 
 namespace {
+// The zero masks of the widths the lines use, made once instead of once per field.
 QString zeros(int n)
 {
+    static const auto masks = [] {
+        std::array<QString, 33> m;
+        for (int i = 0; i < int(m.size()); ++i)
+            m[size_t(i)] = QString(i, u'0');
+        return m;
+    }();
+    if (n >= 0 && n < int(masks.size()))
+        return masks[size_t(n)];
     return QString(n, u'0');
 }
 } // namespace

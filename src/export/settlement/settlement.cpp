@@ -84,7 +84,7 @@ public:
         l += url.isEmpty() ? QStringLiteral("000000-000000") : url;             // 36
         l += u'N';                                                               // 37
         l += removeChars(trimBlanks(text(rs, cJumin, "JUMIN")), u"-");           // 38
-        l += QString(23, u' ');                                                  // 39
+        l.resize(l.size() + 23, u' ');                                           // 39
         return l;
     }
 
