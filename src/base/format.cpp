@@ -1,24 +1,18 @@
 #include "base/format.h"
 #include "base/error.h"
+#include "base/text.h"
 
 #include <QVarLengthArray>
+#include <vector>
+#include <optional>
 
 namespace gongsa {
 
 namespace {
 
-// The export files format millions of fields, so both formatters build their
+// The export files format millions of fields, so the formatters build their
 // text in a stack buffer and allocate once, for the result.
 using Buffer = QVarLengthArray<char16_t, 64>;
-
-// A number mask taken apart: digit places before and after the point.
-struct NumberMask {
-    int minIntegerDigits = 0;  // places from the first '0' on, before the point
-    bool grouping = false;     // a ',' among the integer places
-    bool hasPoint = false;
-    int fractionPlaces = 0;    // '0' and '#' after the point
-    int minFractionDigits = 0; // places up to the last '0' after the point
-};
 
 [[noreturn]] void unsupported(const QString &mask, bool date)
 {
@@ -26,36 +20,6 @@ struct NumberMask {
                       : QStringLiteral("지원하지 않는 숫자 형식입니다: \"%1\""))
                     .arg(mask),
                 Error::Kind::Conversion);
-}
-
-NumberMask parseMask(const QString &mask)
-{
-    NumberMask m;
-    bool seenZero = false;
-    int integerPlaces = 0;
-    for (const QChar c : mask) {
-        if (c == u'0' || c == u'#') {
-            if (m.hasPoint) {
-                ++m.fractionPlaces;
-                if (c == u'0')
-                    m.minFractionDigits = m.fractionPlaces;
-            } else {
-                ++integerPlaces;
-                seenZero = seenZero || c == u'0';
-                if (seenZero)
-                    ++m.minIntegerDigits;
-            }
-        } else if (c == u',' && !m.hasPoint) {
-            m.grouping = true;
-        } else if (c == u'.' && !m.hasPoint) {
-            m.hasPoint = true;
-        } else {
-            unsupported(mask, false);
-        }
-    }
-    if ((integerPlaces == 0 && m.fractionPlaces == 0) || m.fractionPlaces > 18)
-        unsupported(mask, false);
-    return m;
 }
 
 // Digits of v, most significant first, into `out`; none for 0.
@@ -94,48 +58,118 @@ QString toQString(const Buffer &b)
 
 } // namespace
 
-QString formatNumber(const Decimal &value, const QString &mask)
+NumberFormat::NumberFormat(const QString &mask)
 {
-    const NumberMask m = parseMask(mask);
-    const Decimal r = value.rounded(m.fractionPlaces);
+    bool seenZero = false;
+    int integerPlaces = 0;
+    for (const QChar c : mask) {
+        if (c == u'0' || c == u'#') {
+            if (m_hasPoint) {
+                ++m_fractionPlaces;
+                if (c == u'0')
+                    m_minFractionDigits = m_fractionPlaces;
+            } else {
+                ++integerPlaces;
+                seenZero = seenZero || c == u'0';
+                if (seenZero)
+                    ++m_minIntegerDigits;
+            }
+        } else if (c == u',' && !m_hasPoint) {
+            m_grouping = true;
+        } else if (c == u'.' && !m_hasPoint) {
+            m_hasPoint = true;
+        } else {
+            unsupported(mask, false);
+        }
+    }
+    if ((integerPlaces == 0 && m_fractionPlaces == 0) || m_fractionPlaces > 18)
+        unsupported(mask, false);
+}
+
+const NumberFormat &NumberFormat::zeros(int width)
+{
+    // The widths the export lines use, read once; any other is read when asked.
+    static const std::vector<NumberFormat> formats = [] {
+        std::vector<NumberFormat> f;
+        for (int i = 0; i <= 32; ++i)
+            f.emplace_back(QString(std::max(i, 1), u'0'));
+        return f;
+    }();
+    if (width >= 1 && width < int(formats.size()))
+        return formats[size_t(width)];
+    thread_local std::optional<NumberFormat> other;
+    other.emplace(QString(std::max(width, 0), u'0'));
+    return *other;
+}
+
+qsizetype NumberFormat::maxLength() const
+{
+    // Sign, the integral digits with their separators, point and fraction.
+    const int integral = std::max(20, m_minIntegerDigits);
+    return 1 + integral + integral / 3 + 1 + m_fractionPlaces;
+}
+
+char *NumberFormat::write(char *out, const Decimal &value) const
+{
+    const Decimal r = value.rounded(m_fractionPlaces);
     const quint64 magnitude = r.mantissa() < 0 ? quint64(0) - quint64(r.mantissa()) : quint64(r.mantissa());
     quint64 scaleDiv = 1;
     for (int i = 0; i < r.scale(); ++i)
         scaleDiv *= 10;
 
-    Buffer out;
     // VB keeps the sign of the value itself, so -0.04 with "0.0" gives "-0.0".
     if (value.sign() < 0)
-        out.append(u'-');
+        *out++ = '-';
 
     char16_t digits[20];
     const int n = digitsOf(magnitude / scaleDiv, digits);
-    const int total = std::max(n, m.minIntegerDigits);
+    const int total = std::max(n, m_minIntegerDigits);
     for (int i = 0; i < total; ++i) {
-        if (m.grouping && i > 0 && (total - i) % 3 == 0)
-            out.append(u',');
+        if (m_grouping && i > 0 && (total - i) % 3 == 0)
+            *out++ = ',';
         const int k = i - (total - n);
-        out.append(k < 0 ? u'0' : digits[k]);
+        *out++ = char(k < 0 ? '0' : digits[k]);
     }
 
-    if (m.hasPoint) {
-        out.append(u'.');
+    if (m_hasPoint) {
+        *out++ = '.';
         // The value's r.scale() fraction digits, then zeros up to the mask's places.
-        char16_t fraction[20];
+        char fraction[20];
         quint64 f = magnitude % scaleDiv;
         for (int i = r.scale() - 1; i >= 0; --i) {
-            fraction[i] = char16_t(u'0' + f % 10);
+            fraction[i] = char('0' + f % 10);
             f /= 10;
         }
-        for (int i = r.scale(); i < m.fractionPlaces; ++i)
-            fraction[i] = u'0';
+        for (int i = r.scale(); i < m_fractionPlaces; ++i)
+            fraction[i] = '0';
         // '#' places after the last '0' drop trailing zeros.
-        int keep = m.fractionPlaces;
-        while (keep > m.minFractionDigits && fraction[keep - 1] == u'0')
+        int keep = m_fractionPlaces;
+        while (keep > m_minFractionDigits && fraction[keep - 1] == '0')
             --keep;
-        out.append(fraction, keep);
+        for (int i = 0; i < keep; ++i)
+            *out++ = fraction[i];
     }
-    return toQString(out);
+    return out;
+}
+
+QString NumberFormat::format(const Decimal &value) const
+{
+    QVarLengthArray<char, 64> b(maxLength());
+    const char *end = write(b.data(), value);
+    return QString::fromLatin1(b.constData(), end - b.constData());
+}
+
+void NumberFormat::appendTo(QByteArray &out, const Decimal &value) const
+{
+    const qsizetype start = out.size();
+    out.resize(start + maxLength());
+    const char *end = write(out.data() + start, value);
+    out.truncate(end - out.constData());
+}
+
+QString formatNumber(const Decimal &value, const QString &mask)
+{
+    return NumberFormat(mask).format(value);
 }
 
 QString formatNumberText(const QString &text, const QString &mask)
@@ -145,13 +179,8 @@ QString formatNumberText(const QString &text, const QString &mask)
     return text;
 }
 
-QString formatDateTime(const QDateTime &value, const QString &mask)
+DateFormat::DateFormat(const QString &mask)
 {
-    if (!value.isValid())
-        return QString();
-    const QDate date = value.date();
-    const QTime time = value.time();
-
     auto letterAt = [&](qsizetype i) -> char16_t {
         char16_t c = mask[i].unicode();
         if (c >= u'A' && c <= u'Z')
@@ -159,12 +188,11 @@ QString formatDateTime(const QDateTime &value, const QString &mask)
         return (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u'n' || c == u's') ? c : 0;
     };
 
-    Buffer out;
-    char16_t previous = 0; // the last date or time letter written
+    char16_t previous = 0; // the last date or time letter read
     for (qsizetype i = 0; i < mask.size();) {
         const char16_t letter = letterAt(i);
         if (!letter) {
-            out.append(mask[i].unicode());
+            m_parts.push_back({0, mask[i].unicode(), 0});
             ++i;
             continue;
         }
@@ -181,24 +209,34 @@ QString formatDateTime(const QDateTime &value, const QString &mask)
             if (previous == u'h' || next == u's')
                 meaning = u'n';
         }
-        const int minDigits = count >= 2 ? 2 : 1;
-        switch (meaning) {
+        if ((meaning == u'y' && count != 4 && count != 2) || ((meaning == u'm' || meaning == u'd') && count > 2))
+            unsupported(mask, true);
+        m_parts.push_back({meaning, 0, count});
+        previous = meaning;
+        i = j;
+    }
+}
+
+void DateFormat::write(Buffer &out, const QDateTime &value) const
+{
+    const QDate date = value.date();
+    const QTime time = value.time();
+    for (const Part &p : m_parts) {
+        const int minDigits = p.count >= 2 ? 2 : 1;
+        switch (p.meaning) {
+        case 0:
+            out.append(p.literal);
+            break;
         case u'y':
-            if (count == 4)
+            if (p.count == 4)
                 appendNumber(out, date.year(), 4);
-            else if (count == 2)
-                appendTwo(out, date.year() % 100);
             else
-                unsupported(mask, true);
+                appendTwo(out, date.year() % 100);
             break;
         case u'm':
-            if (count > 2)
-                unsupported(mask, true);
             appendNumber(out, date.month(), minDigits);
             break;
         case u'd':
-            if (count > 2)
-                unsupported(mask, true);
             appendNumber(out, date.day(), minDigits);
             break;
         case u'h':
@@ -211,10 +249,32 @@ QString formatDateTime(const QDateTime &value, const QString &mask)
             appendNumber(out, time.second(), minDigits);
             break;
         }
-        previous = meaning;
-        i = j;
     }
+}
+
+QString DateFormat::format(const QDateTime &value) const
+{
+    if (!value.isValid())
+        return QString();
+    Buffer out;
+    write(out, value);
     return toQString(out);
+}
+
+void DateFormat::appendTo(QByteArray &out, const QDateTime &value) const
+{
+    if (!value.isValid())
+        return;
+    Buffer b;
+    write(b, value);
+    appendCp949(out, QStringView(b.constData(), b.size()));
+}
+
+QString formatDateTime(const QDateTime &value, const QString &mask)
+{
+    if (!value.isValid())
+        return QString();
+    return DateFormat(mask).format(value);
 }
 
 } // namespace gongsa

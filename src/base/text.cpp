@@ -35,12 +35,9 @@ const Cp949Table &table()
 
 } // namespace
 
-QByteArray toCp949(QStringView text)
+char *writeCp949(char *p, QStringView text)
 {
     const Cp949Table &t = table();
-    QByteArray out;
-    out.resize(text.size() * 2);
-    char *p = out.data();
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80) {
@@ -55,7 +52,22 @@ QByteArray toCp949(QStringView text)
             *p++ = char(code);
         }
     }
-    out.truncate(p - out.constData());
+    return p;
+}
+
+qsizetype appendCp949(QByteArray &out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2);
+    const char *end = writeCp949(out.data() + start, text);
+    out.truncate(end - out.constData());
+    return out.size() - start;
+}
+
+QByteArray toCp949(QStringView text)
+{
+    QByteArray out;
+    appendCp949(out, text);
     return out;
 }
 
@@ -103,7 +115,7 @@ QString firstChars(const QString &text, int n)
     return text.left(n);
 }
 
-QString trimBlanks(const QString &text)
+QStringView trimBlanksView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -111,9 +123,15 @@ QString trimBlanks(const QString &text)
         ++begin;
     while (end > begin && text[end - 1] == u' ')
         --end;
-    if (begin == 0 && end == text.size())
+    return text.sliced(begin, end - begin);
+}
+
+QString trimBlanks(const QString &text)
+{
+    const QStringView t = trimBlanksView(text);
+    if (t.size() == text.size())
         return text;
-    return text.mid(begin, end - begin);
+    return t.toString();
 }
 
 QString removeChars(const QString &text, QStringView chars)

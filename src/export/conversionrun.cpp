@@ -54,9 +54,12 @@ void writeDay(const ExportSide &side, const QString &folder, const AuctioneerTab
     try {
         const std::unique_ptr<LineBuilder> builder = side.lineBuilder(rs, names);
         int value = 0;
+        QByteArray bytes;
+        bytes.reserve(1024);
         while (!rs.eof()) {
             rowInProgress = true;
-            QByteArray bytes = toCp949(builder->line(rs));
+            bytes.resize(0);
+            builder->appendLine(rs, bytes);
             bytes += "\r\n";
             file.write(bytes);
             view.setProgressValue(++value);

@@ -12,12 +12,13 @@ namespace gongsa {
 
 class Settings;
 
-// Builds one file line (without CR LF) from the current row of a day's
-// recordset. Made once per day: the columns are looked up by name then.
+// Builds one file line (in CP949, without CR LF) from the current row of a
+// day's recordset. Made once per day: the columns are looked up by name then.
 class LineBuilder {
 public:
     virtual ~LineBuilder() = default;
-    virtual QString line(const Recordset &rs) const = 0;
+    // Appends the line to `bytes`; throws naming the column a value fails in.
+    virtual void appendLine(const Recordset &rs, QByteArray &bytes) const = 0;
 };
 
 // The two totals of a search, as the labels show them.

@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "base/text.h"
 
+#include <cstring>
 #include <limits>
 
 namespace gongsa {
@@ -25,16 +26,136 @@ QString AuctioneerTable::nameFor(QChar letter) const
     return m_names[size_t(i)];
 }
 
-QString AuctioneerTable::orDefault(const QString &name, const QString &innum) const
+QStringView AuctioneerTable::orDefault(QStringView name, QStringView innum) const
 {
-    const QString n = trimBlanks(name);
+    const QStringView n = linefield::trimmed(name);
     if (!n.isEmpty())
         return n;
-    const QString key = trimBlanks(innum);
-    return key.isEmpty() ? QString() : nameFor(key.at(0));
+    const QStringView key = linefield::trimmed(innum);
+    if (key.isEmpty())
+        return QStringView();
+    const int i = key.at(0).unicode() - u'A';
+    if (i < 0 || i >= int(m_names.size()))
+        return QStringView();
+    return m_names[size_t(i)];
 }
 
 namespace linefield {
+
+QStringView trimmed(QStringView text)
+{
+    return trimBlanksView(text);
+}
+
+ValueText::ValueText(const Value &value)
+{
+    switch (value.kind()) {
+    case Value::Kind::Text:
+        m_view = value.textValue();
+        break;
+    case Value::Kind::Integer: {
+        // QString::number's digits, without making a QString of them.
+        const qint64 v = value.intValue();
+        quint64 magnitude = v < 0 ? quint64(0) - quint64(v) : quint64(v);
+        char16_t *end = m_digits + std::size(m_digits);
+        char16_t *p = end;
+        do {
+            *--p = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (v < 0)
+            *--p = u'-';
+        m_view = QStringView(p, end - p);
+        break;
+    }
+    default:
+        m_owned = value.toText();
+        m_view = m_owned;
+        break;
+    }
+}
+
+Without::Without(QStringView text, QStringView chars)
+{
+    // The set is one to three characters, so a plain loop beats a search call per character.
+    m_chars.reserve(text.size());
+    for (const QChar c : text) {
+        bool listed = false;
+        for (const QChar x : chars)
+            listed = listed || x == c;
+        if (!listed)
+            m_chars.append(c.unicode());
+    }
+}
+
+Line::Line(QByteArray &bytes) : m_bytes(bytes)
+{
+    const qsizetype used = bytes.size();
+    bytes.resize(std::max(bytes.capacity(), used + 512));
+    m_begin = bytes.data();
+    m_p = m_begin + used;
+    m_end = m_begin + bytes.size();
+}
+
+Line::~Line()
+{
+    m_bytes.resize(m_p - m_begin);
+}
+
+void Line::grow(qsizetype n)
+{
+    const qsizetype used = m_p - m_begin;
+    m_bytes.resize(std::max(m_bytes.size() * 2, used + n + 512));
+    m_begin = m_bytes.data();
+    m_p = m_begin + used;
+    m_end = m_begin + m_bytes.size();
+}
+
+void Line::ascii(const char *text)
+{
+    const size_t n = std::strlen(text);
+    std::memcpy(room(qsizetype(n)), text, n);
+    m_p += n;
+}
+
+void Line::text(QStringView text)
+{
+    m_p = writeCp949(room(2 * text.size()), text);
+}
+
+void Line::padded(QStringView value, int width)
+{
+    const qsizetype start = mark();
+    text(value);
+    const qsizetype written = mark() - start;
+    if (written < width)
+        blanks(int(width - written));
+}
+
+void Line::blanks(int n)
+{
+    std::memset(room(n), ' ', size_t(n));
+    m_p += n;
+}
+
+void Line::number(const NumberFormat &format, const Decimal &value)
+{
+    m_p = format.write(room(format.maxLength()), value);
+}
+
+void Line::date(const DateFormat &format, const QDateTime &value)
+{
+    // Through a text, as the stamp is a handful of characters.
+    text(format.format(value));
+}
+
+void Line::repeatSince(qsizetype mark)
+{
+    const qsizetype n = (m_p - m_begin) - mark;
+    room(n);
+    std::memcpy(m_p, m_begin + mark, size_t(n));
+    m_p += n;
+}
 
 int column(const Recordset &rs, const char *name)
 {
@@ -54,16 +175,6 @@ const Value &required(const Recordset &rs, int column, const char *name)
     return v;
 }
 
-QString text(const Recordset &rs, int column, const char *name)
-{
-    return required(rs, column, name).toText();
-}
-
-QString textOrEmpty(const Recordset &rs, int column)
-{
-    return rs.field(column).toText();
-}
-
 Decimal number(const Recordset &rs, int column, const char *name)
 {
     const Value &v = required(rs, column, name);
@@ -73,88 +184,97 @@ Decimal number(const Recordset &rs, int column, const char *name)
                 Error::Kind::Conversion);
 }
 
-namespace {
-// The zero masks of the widths the lines use, made once instead of once per field.
-QString zeros(int n)
+void signedAboveZero(Line &line, const Decimal &value, int width)
 {
-    static const auto masks = [] {
-        std::array<QString, 33> m;
-        for (int i = 0; i < int(m.size()); ++i)
-            m[size_t(i)] = QString(i, u'0');
-        return m;
-    }();
-    if (n >= 0 && n < int(masks.size()))
-        return masks[size_t(n)];
-    return QString(n, u'0');
-}
-} // namespace
-
-QString signedAboveZero(const Decimal &value, int width)
-{
-    if (value.sign() > 0)
-        return formatNumber(value, zeros(width));
-    return u'-' + formatNumber(value.negated(), zeros(width - 1));
+    if (value.sign() > 0) {
+        line.number(NumberFormat::zeros(width), value);
+        return;
+    }
+    line.ascii('-');
+    line.number(NumberFormat::zeros(width - 1), value.negated());
 }
 
-QString signedFromZero(const Decimal &value, int width)
+void signedFromZero(Line &line, const Decimal &value, int width)
 {
-    if (value.sign() >= 0)
-        return formatNumber(value, zeros(width));
-    return u'-' + formatNumber(value.abs(), zeros(width - 1));
+    if (value.sign() >= 0) {
+        line.number(NumberFormat::zeros(width), value);
+        return;
+    }
+    line.ascii('-');
+    line.number(NumberFormat::zeros(width - 1), value.abs());
 }
 
-QString masked(const QString &text, const QString &mask)
+void masked(Line &line, QStringView text, const NumberFormat &format)
 {
     if (auto d = Decimal::parse(text))
-        return formatNumber(*d, mask);
-    return text;
-}
-
-QString timestamp(const Value &value)
-{
-    QString t;
-    if (auto dt = value.tryDateTime())
-        t = formatDateTime(*dt, QStringLiteral("YYYYMMDDHHMMSS"));
+        line.number(format, *d);
     else
-        t = value.toText();
-    return removeChars(t, u"-");
+        line.text(text);
 }
 
-QString codeOrZeros(const QString &value, int width)
+void timestamp(Line &line, const Value &value)
 {
-    const QString t = trimBlanks(value);
-    if (t.isEmpty())
-        return zeros(width);
-    return padBytes(t, width);
+    static const DateFormat stamp(QStringLiteral("YYYYMMDDHHMMSS"));
+    // The stamp is digits only, so only a text needs its "-" taken out.
+    if (auto dt = value.tryDateTime()) {
+        line.date(stamp, *dt);
+        return;
+    }
+    const ValueText t(value);
+    line.text(Without(t.view(), u"-").view());
 }
 
-QString broker(const QString &value, int width)
+void codeOrZeros(Line &line, QStringView value, int width)
 {
-    if (trimBlanks(value).isEmpty())
-        return QString(width, u' ');
-    return padBytes(trimBlanks(removeChars(value, u"-")), width);
+    const QStringView t = trimmed(value);
+    if (t.isEmpty()) {
+        for (int i = 0; i < width; ++i)
+            line.ascii('0');
+        return;
+    }
+    line.padded(t, width);
 }
 
-QString name(const QString &value, int chars, int width)
+void broker(Line &line, QStringView value, int width)
 {
-    return padBytes(firstChars(trimBlanks(value), chars), width);
+    if (trimmed(value).isEmpty()) {
+        line.blanks(width);
+        return;
+    }
+    const Without plain(value, u"-");
+    line.padded(trimmed(plain.view()), width);
 }
 
-QString saleNumber(const QString &innum, const QString &inseq)
+void name(Line &line, QStringView value, int chars, int width)
 {
-    const QString seq = trimBlanks(inseq);
-    QString formattedSeq = seq;
-    if (auto d = Decimal::parse(seq))
-        formattedSeq = formatNumber(*d, QStringLiteral("0000"));
-    return trimBlanks(trimBlanks(innum.left(1)) + trimBlanks(innum.mid(3, 13)) + formattedSeq);
+    // VB's Left counts UTF-16 code units, and so does this.
+    const QStringView t = trimmed(value);
+    line.padded(chars <= 0 ? QStringView() : t.first(std::min<qsizetype>(chars, t.size())), width);
 }
 
-QString sectionFlag(const QString &innum)
+void saleNumber(Line &line, QStringView innum, QStringView inseq)
 {
-    const QString t = trimBlanks(innum);
+    QVarLengthArray<char16_t, 64> n;
+    const auto add = [&n](QStringView part) { n.append(part.utf16(), part.size()); };
+    add(trimmed(innum.first(std::min<qsizetype>(1, innum.size()))));
+    if (innum.size() > 3)
+        add(trimmed(innum.sliced(3, std::min<qsizetype>(13, innum.size() - 3))));
+    const QStringView seq = trimmed(inseq);
+    if (auto d = Decimal::parse(seq)) {
+        static const NumberFormat four(QStringLiteral("0000"));
+        add(four.format(*d));
+    } else {
+        add(seq);
+    }
+    line.padded(trimmed(QStringView(n.constData(), n.size())), 15);
+}
+
+char sectionFlag(QStringView innum)
+{
+    const QStringView t = trimmed(innum);
     if (!t.isEmpty() && (t.at(0) == u'A' || t.at(0) == u'C' || t.at(0) == u'E'))
-        return QStringLiteral("1");
-    return QStringLiteral("2");
+        return '1';
+    return '2';
 }
 
 SaleHeadColumns::SaleHeadColumns(const Recordset &rs)
@@ -164,22 +284,25 @@ SaleHeadColumns::SaleHeadColumns(const Recordset &rs)
 {
 }
 
-void appendSaleHead(QString &l, const Recordset &rs, const SaleHeadColumns &c)
+void appendSaleHead(Line &l, const Recordset &rs, const SaleHeadColumns &c, QStringView innum)
 {
-    const QString innum = text(rs, c.innum, "INNUM");
-    l += u"1099017";                                                         // 3
-    l += padBytes(saleNumber(innum, text(rs, c.inseq, "INSEQ")), 15);        // 4
-    l += padBytes(trimBlanks(text(rs, c.aunum, "AUNUM")), 5);                // 5
-    l += u'1';                                                               // 6
-    l += sectionFlag(innum);                                                 // 7
-    l += codeOrZeros(text(rs, c.nongcode, "NONGCODE"), 6);                   // 8
-    l += codeOrZeros(text(rs, c.gongcode, "GONGCODE"), 5);                   // 9
-    l += padBytes(trimBlanks(text(rs, c.item, "ITEM")), 10);                 // 10
-    const QString itemName = name(text(rs, c.itemnm, "ITEMNM"), 10, 20);
-    l += itemName;                                                           // 11
-    l += itemName;                                                           // 12
-    l += masked(text(rs, c.kg, "KG"), QStringLiteral("00000.0"));            // 13
-    l += u"11" u"700" u"700" u"70";                                          // 14-17
+    static const NumberFormat kgFormat(QStringLiteral("00000.0"));
+    l.ascii("1099017");                                                      // 3
+    {
+        const ValueText inseq(required(rs, c.inseq, "INSEQ"));
+        saleNumber(l, innum, inseq.view());                                  // 4
+    }
+    l.padded(ValueText(required(rs, c.aunum, "AUNUM")).trimmedView(), 5);    // 5
+    l.ascii('1');                                                            // 6
+    l.ascii(sectionFlag(innum));                                             // 7
+    codeOrZeros(l, ValueText(required(rs, c.nongcode, "NONGCODE")).view(), 6); // 8
+    codeOrZeros(l, ValueText(required(rs, c.gongcode, "GONGCODE")).view(), 5); // 9
+    l.padded(ValueText(required(rs, c.item, "ITEM")).trimmedView(), 10);     // 10
+    const qsizetype itemName = l.mark();
+    name(l, ValueText(required(rs, c.itemnm, "ITEMNM")).view(), 10, 20);     // 11
+    l.repeatSince(itemName);                                                 // 12
+    masked(l, ValueText(required(rs, c.kg, "KG")).view(), kgFormat);         // 13
+    l.ascii("11" "700" "700" "70");                                          // 14-17
 }
 
 Decimal multiply(const Decimal &a, const Decimal &b)

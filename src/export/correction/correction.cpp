@@ -64,33 +64,34 @@ public:
     {
     }
 
-    QString line(const Recordset &rs) const override
+    void appendLine(const Recordset &rs, QByteArray &bytes) const override
     {
-        const QString innum = text(rs, m_head.innum, "INNUM");
-        const QString dealer = textOrEmpty(rs, cAudealer);
+        const ValueText innum(required(rs, m_head.innum, "INNUM"));
+        const ValueText dealer(rs.field(cAudealer));
 
-        QString l;
-        l.reserve(380);
-        l += timestamp(required(rs, cEdate, "EDATE"));                           // 1
-        l += removeChars(text(rs, cEdate1, "EDATE1"), u"-");                     // 2
-        appendSaleHead(l, rs, m_head);                                           // 3-17
-        l += signedFromZero(number(rs, cBcnt, "BCNT"), 9);                       // 18
-        l += signedFromZero(number(rs, cTcost, "TCOST"), 8);                     // 19
-        l += broker(textOrEmpty(rs, cBroker), 11);                               // 20
-        const QString shipper = text(rs, cShippernm, "SHIPPERNM");
-        l += name(shipper, 15, 30);                                              // 21
-        l += name(shipper, 8, 16);                                               // 22
-        l += name(m_names.orDefault(dealer, innum), 4, 8);                       // 23
-        l += signedFromZero(number(rs, cScost, "SCOST"), 8);                     // 24
-        l += broker(textOrEmpty(rs, cMbroker), 11);                              // 25
-        l += padBytes(removeChars(trimBlanks(text(rs, cDtime, "DTIME")), u"- :"), 14); // 26
-        l += padBytes(removeChars(trimBlanks(text(rs, cSdate, "SDATE")), u"-"), 8);    // 27
-        l += u'3';                                                               // 28
-        l += u"00" + trimBlanks(textOrEmpty(rs, cGb));                           // 29
-        l += padBytes(trimBlanks(text(rs, cEcode, "ECODE")), 50);                // 30
-        l += padBytes(trimBlanks(text(rs, cDtxt, "DTXT")), 50);                  // 31
-        l += name(dealer, 4, 8);                                                 // 32
-        return l;
+        Line l(bytes);
+        timestamp(l, required(rs, cEdate, "EDATE"));                             // 1
+        l.text(Without(ValueText(required(rs, cEdate1, "EDATE1")).view(), u"-").view()); // 2
+        appendSaleHead(l, rs, m_head, innum.view());                             // 3-17
+        signedFromZero(l, number(rs, cBcnt, "BCNT"), 9);                         // 18
+        signedFromZero(l, number(rs, cTcost, "TCOST"), 8);                       // 19
+        broker(l, ValueText(rs.field(cBroker)).view(), 11);                      // 20
+        {
+            const ValueText shipper(required(rs, cShippernm, "SHIPPERNM"));
+            name(l, shipper.view(), 15, 30);                                     // 21
+            name(l, shipper.view(), 8, 16);                                      // 22
+        }
+        name(l, m_names.orDefault(dealer.view(), innum.view()), 4, 8);           // 23
+        signedFromZero(l, number(rs, cScost, "SCOST"), 8);                       // 24
+        broker(l, ValueText(rs.field(cMbroker)).view(), 11);                     // 25
+        l.padded(Without(ValueText(required(rs, cDtime, "DTIME")).trimmedView(), u"- :").view(), 14); // 26
+        l.padded(Without(ValueText(required(rs, cSdate, "SDATE")).trimmedView(), u"-").view(), 8);    // 27
+        l.ascii('3');                                                            // 28
+        l.ascii("00");                                                           // 29
+        l.text(ValueText(rs.field(cGb)).trimmedView());
+        l.padded(ValueText(required(rs, cEcode, "ECODE")).trimmedView(), 50);    // 30
+        l.padded(ValueText(required(rs, cDtxt, "DTXT")).trimmedView(), 50);     // 31
+        name(l, dealer.view(), 4, 8);                                            // 32
     }
 
 private:

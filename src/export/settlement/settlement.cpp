@@ -1,7 +1,7 @@
 #include "export/settlement/settlement.h"
 
 #include "base/settings.h"
-#include "base/text.h"
+#include "base/format.h"
 
 namespace gongsa {
 
@@ -44,48 +44,52 @@ public:
     {
     }
 
-    QString line(const Recordset &rs) const override
+    void appendLine(const Recordset &rs, QByteArray &bytes) const override
     {
-        const QString innum = text(rs, m_head.innum, "INNUM");
+        static const NumberFormat postFormat(QStringLiteral("000000"));
+        const ValueText innum(required(rs, m_head.innum, "INNUM"));
         const Decimal kg = number(rs, m_head.kg, "KG");
         const Decimal quantity = number(rs, cSbcnt, "SBCNT");
 
-        QString l;
-        l.reserve(340);
-        l += timestamp(required(rs, cAudtime, "AUDTIME"));                       // 1
-        l += removeChars(text(rs, cAudate, "AUDATE"), u"-");                     // 2
-        appendSaleHead(l, rs, m_head);                                           // 3-17
-        l += signedAboveZero(quantity, 9);                                       // 18
-        l += signedAboveZero(number(rs, cScost, "SCOST"), 8);                    // 19
-        l += broker(textOrEmpty(rs, cBroker), 11);                               // 20
-        const QString shipper = text(rs, cShippernm, "SHIPPERNM");
-        l += name(shipper, 15, 30);                                              // 21
-        l += name(shipper, 8, 16);                                               // 22
-        l += masked(removeChars(text(rs, cPost, "POST"), u"-"), QStringLiteral("000000")); // 23
-        l += trimBlanks(textOrEmpty(rs, cSalegb));                               // 24
-        l += u'1';                                                               // 25
+        Line l(bytes);
+        timestamp(l, required(rs, cAudtime, "AUDTIME"));                         // 1
+        l.text(Without(ValueText(required(rs, cAudate, "AUDATE")).view(), u"-").view()); // 2
+        appendSaleHead(l, rs, m_head, innum.view());                             // 3-17
+        signedAboveZero(l, quantity, 9);                                         // 18
+        signedAboveZero(l, number(rs, cScost, "SCOST"), 8);                      // 19
+        broker(l, ValueText(rs.field(cBroker)).view(), 11);                      // 20
+        {
+            const ValueText shipper(required(rs, cShippernm, "SHIPPERNM"));
+            name(l, shipper.view(), 15, 30);                                     // 21
+            name(l, shipper.view(), 8, 16);                                      // 22
+        }
+        masked(l, Without(ValueText(required(rs, cPost, "POST")).view(), u"-").view(), postFormat); // 23
+        l.text(ValueText(rs.field(cSalegb)).trimmedView());                      // 24
+        l.ascii('1');                                                            // 25
         const Decimal kgTimesQuantity = multiply(kg, quantity);                  // 26: in tonnes
-        l += signedAboveZero(Decimal(kgTimesQuantity.mantissa(), kgTimesQuantity.scale() + 3), 12);
-        l += signedAboveZero(number(rs, cCost, "COST"), 12);                     // 27
-        l += u'2';                                                               // 28
-        l += u"000000000";                                                       // 29
-        l += signedAboveZero(number(rs, cSccost, "SCCOST"), 9);                  // 30
-        l += u"0000";                                                            // 31
-        l += name(m_names.orDefault(textOrEmpty(rs, cUsernm), innum), 4, 8);    // 32
-        l += u'9';                                                               // 33
-        l += u"000000000";                                                       // 34
-        if (trimBlanks(textOrEmpty(rs, cShipgb)) == u"4")                        // 35
-            l += u'5';
-        else if (trimBlanks(textOrEmpty(rs, cYtgb)) == u"1")
-            l += u'2';
+        signedAboveZero(l, Decimal(kgTimesQuantity.mantissa(), kgTimesQuantity.scale() + 3), 12);
+        signedAboveZero(l, number(rs, cCost, "COST"), 12);                       // 27
+        l.ascii('2');                                                            // 28
+        l.ascii("000000000");                                                    // 29
+        signedAboveZero(l, number(rs, cSccost, "SCCOST"), 9);                    // 30
+        l.ascii("0000");                                                         // 31
+        name(l, m_names.orDefault(ValueText(rs.field(cUsernm)).view(), innum.view()), 4, 8); // 32
+        l.ascii('9');                                                            // 33
+        l.ascii("000000000");                                                    // 34
+        if (ValueText(rs.field(cShipgb)).trimmedView() == u"4")                  // 35
+            l.ascii('5');
+        else if (ValueText(rs.field(cYtgb)).trimmedView() == u"1")
+            l.ascii('2');
         else
-            l += u'3';
-        const QString url = trimBlanks(textOrEmpty(rs, cUrl));
-        l += url.isEmpty() ? QStringLiteral("000000-000000") : url;             // 36
-        l += u'N';                                                               // 37
-        l += removeChars(trimBlanks(text(rs, cJumin, "JUMIN")), u"-");           // 38
-        l.resize(l.size() + 23, u' ');                                           // 39
-        return l;
+            l.ascii('3');
+        const ValueText url(rs.field(cUrl));
+        if (url.trimmedView().isEmpty())                                         // 36
+            l.ascii("000000-000000");
+        else
+            l.text(url.trimmedView());
+        l.ascii('N');                                                            // 37
+        l.text(Without(ValueText(required(rs, cJumin, "JUMIN")).trimmedView(), u"-").view()); // 38
+        l.blanks(23);                                                            // 39
     }
 
 private:
