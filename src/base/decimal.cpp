@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <QtNumeric>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -93,14 +94,36 @@ std::optional<Decimal> Decimal::parse(QStringView text)
     return Decimal(negative ? -mantissa : mantissa, scale);
 }
 
+std::optional<Decimal> Decimal::tryFromDouble(double d)
+{
+    if (!std::isfinite(d))
+        return std::nullopt;
+    // std::to_chars in scientific form gives the shortest digits that read
+    // back as the double, as QString::number(d, 'g',
+    // QLocale::FloatingPointShortest) does, without making a QString per cell
+    // of a large result. (Its plain form writes a large whole number's exact
+    // digits instead.)
+    // From 1e18 on, which text Qt picks decides whether it reads as a number
+    // at all, so that text is read.
+    char ascii[32];
+    const auto r = std::to_chars(ascii, ascii + sizeof ascii, d, std::chars_format::scientific);
+    if (r.ec != std::errc() || std::abs(d) >= 1e18)
+        return parse(QString::number(d, 'g', QLocale::FloatingPointShortest));
+    char16_t text[32];
+    const qsizetype n = r.ptr - ascii;
+    for (qsizetype i = 0; i < n; ++i)
+        text[i] = char16_t(ascii[i]);
+    return parse(QStringView(text, n));
+}
+
 Decimal Decimal::fromDouble(double d)
 {
     if (!std::isfinite(d))
         throw Error(QStringLiteral("숫자가 아닌 값입니다: %1").arg(d), Error::Kind::Conversion);
-    const QString s = QString::number(d, 'g', QLocale::FloatingPointShortest);
-    if (auto r = parse(s))
+    if (auto r = tryFromDouble(d))
         return *r;
-    throw Error(QStringLiteral("값이 너무 큽니다: %1").arg(s), Error::Kind::Conversion);
+    throw Error(QStringLiteral("값이 너무 큽니다: %1").arg(QString::number(d, 'g', QLocale::FloatingPointShortest)),
+                Error::Kind::Conversion);
 }
 
 double Decimal::toDouble() const

@@ -20,6 +20,9 @@ public:
     static std::optional<Decimal> parse(QStringView text);
     // The shortest decimal text that reads back as the same double
     // (12.34 stays 12.34, not 12.339999...).
+    // The number the shortest text of the double says (what was written, for
+    // an amount kept as a double); nullopt when not finite or too large.
+    static std::optional<Decimal> tryFromDouble(double d);
     static Decimal fromDouble(double d);
 
     qint64 mantissa() const { return m_mantissa; }

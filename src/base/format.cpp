@@ -111,6 +111,24 @@ qsizetype NumberFormat::maxLength() const
 
 char *NumberFormat::write(char *out, const Decimal &value) const
 {
+    if (!m_grouping && !m_hasPoint && value.scale() == 0) {
+        // A whole number in a mask of plain digit places, the most common
+        // field of the export lines: its digits right-aligned in place.
+        const qint64 m = value.mantissa();
+        quint64 magnitude = m < 0 ? quint64(0) - quint64(m) : quint64(m);
+        if (m < 0)
+            *out++ = '-';
+        int n = 0;
+        for (quint64 v = magnitude; v; v /= 10)
+            ++n;
+        const int total = std::max(n, m_minIntegerDigits);
+        char *end = out + total;
+        for (char *p = end; p != out;) {
+            *--p = char('0' + magnitude % 10);
+            magnitude /= 10;
+        }
+        return end;
+    }
     const Decimal r = value.rounded(m_fractionPlaces);
     const quint64 magnitude = r.mantissa() < 0 ? quint64(0) - quint64(r.mantissa()) : quint64(r.mantissa());
     quint64 scaleDiv = 1;

@@ -42,7 +42,7 @@ Value sqliteRealCell(double d, ColumnKind kind)
     if (kind == ColumnKind::Decimal && std::isfinite(d)) {
         // The shortest text that reads back as the stored double is the
         // amount that was written.
-        if (auto dec = Decimal::parse(QString::number(d, 'g', QLocale::FloatingPointShortest)))
+        if (auto dec = Decimal::tryFromDouble(d))
             return Value::fromDecimal(*dec);
     }
     return Value::fromDouble(d);

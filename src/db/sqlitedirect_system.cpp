@@ -73,6 +73,10 @@ Value cell(sqlite3_stmt *st, int i, ColumnKind kind, TextPool &pool)
         const char *data = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
         const int size = sqlite3_column_bytes(st, i);
         const QByteArrayView bytes(data, data ? size : 0);
+        if (kind != ColumnKind::DateTime) {
+            if (const Value *same = pool.sameAsLast(i, bytes))
+                return *same;
+        }
         if (kind == ColumnKind::DateTime) {
             if (auto dt = parseStoredDateTimeFast(QLatin1StringView(bytes.data(), bytes.size())))
                 return Value::fromDateTime(*dt);
@@ -80,7 +84,7 @@ Value cell(sqlite3_stmt *st, int i, ColumnKind kind, TextPool &pool)
         QString text;
         if (bytes.isValidUtf8()) {
             if (kind != ColumnKind::DateTime)
-                return pool.textUtf8(bytes);
+                return pool.textUtf8(bytes, i);
             text = QString::fromUtf8(bytes);
         } else {
             // Bytes that are not UTF-8: SQLite's own conversion, as the driver reads them.
@@ -120,8 +124,12 @@ void fetchRest(QSqlQuery &query, const std::vector<ColumnKind> &kinds, RowStore 
     for (;;) {
         int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
+            // The row's cells made in place (the array grows by whole rows).
+            const qsizetype at = store.cells.size();
+            store.cells.resize(at + n);
+            Value *row = store.cells.data() + at;
             for (int i = 0; i < n; ++i)
-                store.cells.append(cell(st, i, kind[size_t(i)], pool));
+                row[i] = cell(st, i, kind[size_t(i)], pool);
             ++store.rows;
             continue;
         }

@@ -5,14 +5,10 @@
 #include <QHash>
 #include <QTimeZone>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace gongsa {
-
-struct Value::TextRep {
-    QAtomicInt ref{1};
-    QString text;
-};
 
 namespace {
 const QString &emptyText()
@@ -147,59 +143,6 @@ Value Value::fromVariant(const QVariant &v)
     default:
         return fromText(v.toString());
     }
-}
-
-Value::Value(const Value &o) noexcept : m_u(o.m_u), m_kind(o.m_kind), m_scale(o.m_scale)
-{
-    retain();
-}
-
-Value::Value(Value &&o) noexcept : m_u(o.m_u), m_kind(o.m_kind), m_scale(o.m_scale)
-{
-    o.m_kind = Kind::Null;
-    o.m_u.i = 0;
-}
-
-Value &Value::operator=(const Value &o) noexcept
-{
-    if (this != &o) {
-        o.retain();
-        release();
-        m_u = o.m_u;
-        m_kind = o.m_kind;
-        m_scale = o.m_scale;
-    }
-    return *this;
-}
-
-Value &Value::operator=(Value &&o) noexcept
-{
-    if (this != &o) {
-        release();
-        m_u = o.m_u;
-        m_kind = o.m_kind;
-        m_scale = o.m_scale;
-        o.m_kind = Kind::Null;
-        o.m_u.i = 0;
-    }
-    return *this;
-}
-
-Value::~Value()
-{
-    release();
-}
-
-void Value::retain() const noexcept
-{
-    if (m_kind == Kind::Text)
-        m_u.t->ref.ref();
-}
-
-void Value::release() noexcept
-{
-    if (m_kind == Kind::Text && !m_u.t->ref.deref())
-        delete m_u.t;
 }
 
 const QString &Value::textValue() const
@@ -340,6 +283,11 @@ struct TextPool::Impl {
     static constexpr qsizetype kMaxEntries = 200000;
     QHash<QString, Value> texts;
     QHash<QByteArray, Value> utf8;
+    struct Last {
+        QByteArray bytes;
+        Value value;
+    };
+    std::vector<Last> last; // by column
     bool full() const { return texts.size() + utf8.size() >= kMaxEntries; }
 };
 
@@ -371,6 +319,40 @@ Value TextPool::textUtf8(QByteArrayView utf8)
     Value v = Value::fromText(QString::fromUtf8(utf8));
     if (!d->full())
         d->utf8.insert(QByteArray(utf8.data(), utf8.size()), v);
+    return v;
+}
+
+const Value *TextPool::sameAsLast(int column, QByteArrayView utf8) const
+{
+    if (column < 0 || size_t(column) >= d->last.size())
+        return nullptr;
+    const Impl::Last &l = d->last[size_t(column)];
+    if (l.value.isNull() || l.bytes.size() != utf8.size()
+        || std::memcmp(l.bytes.constData(), utf8.data(), size_t(utf8.size())) != 0)
+        return nullptr;
+    return &l.value;
+}
+
+Value TextPool::textUtf8(QByteArrayView utf8, int column)
+{
+    if (column < 0 || utf8.size() > Impl::kShortUtf8)
+        return textUtf8(utf8);
+    if (size_t(column) >= d->last.size())
+        d->last.resize(size_t(column) + 1);
+    Impl::Last &last = d->last[size_t(column)];
+    // As textUtf8, keeping the table's own key as the column's last bytes.
+    const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
+    auto it = d->utf8.constFind(key);
+    if (it != d->utf8.constEnd()) {
+        last.bytes = it.key();
+        last.value = *it;
+        return *it;
+    }
+    Value v = Value::fromText(QString::fromUtf8(utf8));
+    last.bytes = QByteArray(utf8.data(), utf8.size());
+    last.value = v;
+    if (!d->full())
+        d->utf8.insert(last.bytes, v);
     return v;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/decimal.h"
 
+#include <QAtomicInt>
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
@@ -29,11 +30,37 @@ public:
     // From a Qt SQL value; QString/QByteArray become text, invalid/null QVariant null.
     static Value fromVariant(const QVariant &v);
 
-    Value(const Value &o) noexcept;
-    Value(Value &&o) noexcept;
-    Value &operator=(const Value &o) noexcept;
-    Value &operator=(Value &&o) noexcept;
-    ~Value();
+    // Inline: a result of a million rows copies and moves tens of millions of these.
+    Value(const Value &o) noexcept : m_u(o.m_u), m_kind(o.m_kind), m_scale(o.m_scale) { retain(); }
+    Value(Value &&o) noexcept : m_u(o.m_u), m_kind(o.m_kind), m_scale(o.m_scale)
+    {
+        o.m_kind = Kind::Null;
+        o.m_u.i = 0;
+    }
+    Value &operator=(const Value &o) noexcept
+    {
+        if (this != &o) {
+            o.retain();
+            release();
+            m_u = o.m_u;
+            m_kind = o.m_kind;
+            m_scale = o.m_scale;
+        }
+        return *this;
+    }
+    Value &operator=(Value &&o) noexcept
+    {
+        if (this != &o) {
+            release();
+            m_u = o.m_u;
+            m_kind = o.m_kind;
+            m_scale = o.m_scale;
+            o.m_kind = Kind::Null;
+            o.m_u.i = 0;
+        }
+        return *this;
+    }
+    ~Value() { release(); }
 
     Kind kind() const { return m_kind; }
     bool isNull() const { return m_kind == Kind::Null; }
@@ -72,9 +99,20 @@ public:
     friend bool operator==(const Value &a, const Value &b);
 
 private:
-    struct TextRep;
-    void release() noexcept;
-    void retain() const noexcept;
+    struct TextRep {
+        QAtomicInt ref{1};
+        QString text;
+    };
+    void release() noexcept
+    {
+        if (m_kind == Kind::Text && !m_u.t->ref.deref())
+            delete m_u.t;
+    }
+    void retain() const noexcept
+    {
+        if (m_kind == Kind::Text)
+            m_u.t->ref.ref();
+    }
 
     union {
         qint64 i;
@@ -97,6 +135,13 @@ public:
     // The same for a text given as its UTF-8 bytes, which must be valid UTF-8;
     // a text met before costs no conversion.
     Value textUtf8(QByteArrayView utf8);
+    // The text of column `column` when its bytes are those of the last text
+    // given for that column (a result's rows repeat their neighbours' texts:
+    // the day, the entry's shipper, the item); null otherwise. Costs one
+    // compare, no hashing and no check of the bytes.
+    const Value *sameAsLast(int column, QByteArrayView utf8) const;
+    // textUtf8, remembered as the column's last text.
+    Value textUtf8(QByteArrayView utf8, int column);
 
 private:
     struct Impl;
@@ -104,3 +149,6 @@ private:
 };
 
 } // namespace gongsa
+
+// A Value holds no pointer to itself, so arrays of them may move their bytes.
+Q_DECLARE_TYPEINFO(gongsa::Value, Q_RELOCATABLE_TYPE);

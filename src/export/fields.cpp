@@ -212,9 +212,41 @@ void masked(Line &line, QStringView text, const NumberFormat &format)
         line.text(text);
 }
 
+void maskedValue(Line &line, const Value &value, const NumberFormat &format)
+{
+    // An integer or decimal reads back from its text as the same number, so
+    // it is formatted without making that text (up to 18 digits, as the text
+    // reader takes them).
+    constexpr qint64 kReadable = 1000000000000000000LL;
+    if (value.kind() == Value::Kind::Integer || value.kind() == Value::Kind::Decimal) {
+        const Decimal d = value.kind() == Value::Kind::Integer ? Decimal::fromInt(value.intValue())
+                                                               : value.decimalValue();
+        if (d.mantissa() > -kReadable && d.mantissa() < kReadable) {
+            line.number(format, d);
+            return;
+        }
+    }
+    const ValueText t(value);
+    masked(line, t.view(), format);
+}
+
 void timestamp(Line &line, const Value &value)
 {
     static const DateFormat stamp(QStringLiteral("YYYYMMDDHHMMSS"));
+    if (value.isDateTime()) {
+        const QDateTime dt = value.dateTimeValue();
+        const QDate d = dt.date();
+        if (d.year() >= 1000 && d.year() <= 9999) {
+            // The stamp's fourteen digits, written in place.
+            const QTime t = dt.time();
+            const int parts[] = {d.year() / 100, d.year() % 100, d.month(), d.day(), t.hour(), t.minute(), t.second()};
+            for (const int p : parts) {
+                line.ascii(char('0' + p / 10));
+                line.ascii(char('0' + p % 10));
+            }
+            return;
+        }
+    }
     // The stamp is digits only, so only a text needs its "-" taken out.
     if (auto dt = value.tryDateTime()) {
         line.date(stamp, *dt);
@@ -301,7 +333,7 @@ void appendSaleHead(Line &l, const Recordset &rs, const SaleHeadColumns &c, QStr
     const qsizetype itemName = l.mark();
     name(l, ValueText(required(rs, c.itemnm, "ITEMNM")).view(), 10, 20);     // 11
     l.repeatSince(itemName);                                                 // 12
-    masked(l, ValueText(required(rs, c.kg, "KG")).view(), kgFormat);         // 13
+    maskedValue(l, required(rs, c.kg, "KG"), kgFormat);                      // 13
     l.ascii("11" "700" "700" "70");                                          // 14-17
 }
 

@@ -122,6 +122,8 @@ void signedFromZero(Line &line, const Decimal &value, int width);
 // A number mask applied to a text, as VB's Format treats a text: one that
 // reads as a number is formatted, any other is written as it is.
 void masked(Line &line, QStringView text, const NumberFormat &format);
+// The same for the value's text form.
+void maskedValue(Line &line, const Value &value, const NumberFormat &format);
 
 // "YYYYMMDDHHMMSS" of a date-time value (or a text that reads as one); any
 // other text as it is; then every "-" removed.

@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <QRandomGenerator>
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace gongsa;
@@ -93,6 +96,39 @@ private Q_SLOTS:
         const Decimal d = Decimal::fromDouble(value);
         QCOMPARE(d.toString(), text);
         QCOMPARE(d.toDouble(), value);
+    }
+
+    // The double is read from std::to_chars; Qt's shortest text is the
+    // independent reading it must agree with, over amounts as a float column
+    // keeps them and over doubles of every exponent.
+    void fromDoubleAgreesWithQtShortestText()
+    {
+        QRandomGenerator rng(20261218);
+        int compared = 0;
+        const auto check = [&compared](double d) {
+            const auto qt = Decimal::parse(QString::number(d, 'g', QLocale::FloatingPointShortest));
+            const auto ours = Decimal::tryFromDouble(d);
+            if (bool(ours) != bool(qt))
+                qWarning("%.17g qt=%s", d, qPrintable(QString::number(d, 'g', QLocale::FloatingPointShortest)));
+            QCOMPARE(bool(ours), bool(qt));
+            if (qt) {
+                QCOMPARE(ours->mantissa(), qt->mantissa());
+                QCOMPARE(ours->scale(), qt->scale());
+            }
+            ++compared;
+        };
+        for (int i = 0; i < 200000; ++i) {
+            check(double(rng.bounded(100000000)) / 100.0);  // amounts with cents
+            check(double(rng.bounded(20000)) * 0.05 - 100); // weights
+            quint64 bits = rng.generate64();
+            double any;
+            std::memcpy(&any, &bits, sizeof any);
+            if (std::isfinite(any))
+                check(any);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(compared > 500000);
     }
 
     // Below 18 decimal places a double is zero here, not an error.
