@@ -56,18 +56,24 @@ int main(int argc, char **argv)
     const QString day = QStringLiteral("2005-01-01");
     const QString shellOut = dir.filePath(QStringLiteral("shell.txt"));
     const QString file = settings.settlementFolder() + QStringLiteral("/JS0920050101.txt");
+    // Side by side, five rounds; the best of each, as this machine's
+    // neighbours slow single rounds down by a second and more.
     double shellBest = 1e9, runBest = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        shellBest = std::min(shellBest, bench::shellSeconds(db, settlement::dayQuery(day), shellOut));
+    for (int round = 0; round < 5; ++round) {
+        const double shell = bench::shellSeconds(db, settlement::dayQuery(day), shellOut);
         SilentView view;
         QElapsedTimer t;
         t.start();
         const ConversionOutcome out = runConversion(settlementSide(), settings, day, day, view);
-        runBest = std::min(runBest, t.nsecsElapsed() / 1e9);
+        const double run = t.nsecsElapsed() / 1e9;
         if (!out.completed) {
             std::printf("conversion failed: %s\n", qPrintable(out.message));
             return 1;
         }
+        std::printf("round %d: shell %.3f s, run %.3f s\n", round + 1, shell, run);
+        std::fflush(stdout);
+        shellBest = std::min(shellBest, shell);
+        runBest = std::min(runBest, run);
     }
     // How much of the run is the query itself (fetched through the database layer).
     const auto bestFetch = [&] {

@@ -14,6 +14,9 @@ namespace {
 
 // Pieces smaller than this are gathered before they go to the system.
 constexpr qsizetype kBlockBytes = 64 * 1024;
+// A day's export is tens of megabytes; its pages go to the disk while the
+// rest is written instead of all at once in the final flush.
+constexpr qint64 kWritebackBytes = 4 * 1024 * 1024;
 
 qsizetype lastSeparator(const QString &path)
 {
@@ -80,6 +83,7 @@ void AtomicFile::create()
     if (isOpen() || m_committed)
         throw Error(QStringLiteral("파일 %1 이(가) 이미 열려 있습니다.").arg(shown(m_finalPath)), Error::Kind::File);
     m_buffer.clear();
+    m_unflushed = 0;
     fileio::Failure f;
     const Handle h = fileio::createTruncated(m_tempPath, &f);
     if (h == kNoHandle)
@@ -106,7 +110,12 @@ void AtomicFile::flushBuffer()
     if (!fileio::writeAll(m_handle, m_buffer.constData(), m_buffer.size(), &f))
         failAndRemove(QStringLiteral("파일 %1 에 쓸 수 없습니다: %2")
                           .arg(shown(m_finalPath), reason(f, folderOf(m_tempPath))));
-    m_buffer.clear();
+    m_unflushed += m_buffer.size();
+    if (m_unflushed >= kWritebackBytes) {
+        fileio::startWriteback(m_handle);
+        m_unflushed = 0;
+    }
+    m_buffer.resize(0); // keeps its room for the next block
 }
 
 void AtomicFile::commit()

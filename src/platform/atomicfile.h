@@ -66,6 +66,7 @@ private:
     QString m_tempPath;
     Handle m_handle = kNoHandle;
     QByteArray m_buffer;
+    qint64 m_unflushed = 0; // bytes written since the last writeback was started
     bool m_committed = false;
 };
 

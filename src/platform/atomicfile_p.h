@@ -31,6 +31,10 @@ using Handle = AtomicFile::Handle;
 Handle createTruncated(const QString &path, Failure *failure);
 // Writes all `size` bytes.
 bool writeAll(Handle h, const char *data, qint64 size, Failure *failure);
+// Asks the system to start putting the bytes written so far on the disk,
+// without waiting, so the flush at the end of a large file has less left to
+// do. Best effort: a system without it does nothing.
+void startWriteback(Handle h) noexcept;
 // Puts the written data on the disk (fsync, FlushFileBuffers).
 bool flushToDisk(Handle h, Failure *failure);
 bool closeFile(Handle h, Failure *failure);

@@ -94,6 +94,16 @@ bool writeAll(Handle h, const char *data, qint64 size, Failure *failure)
     return true;
 }
 
+void startWriteback(Handle h) noexcept
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Linux: queue the dirty pages for writing and return at once.
+    ::sync_file_range(int(h), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)h;
+#endif
+}
+
 bool flushToDisk(Handle h, Failure *failure)
 {
     // fsync rather than fdatasync: the file is new, so its size and its

@@ -105,6 +105,11 @@ bool writeAll(Handle h, const char *data, qint64 size, Failure *failure)
     return true;
 }
 
+void startWriteback(Handle) noexcept
+{
+    // Windows has no asynchronous flush of a range; FlushFileBuffers does it all at the end.
+}
+
 bool flushToDisk(Handle h, Failure *failure)
 {
     if (!FlushFileBuffers(handleOf(h)))
