@@ -1,6 +1,5 @@
 #include "base/format.h"
 #include "base/error.h"
-#include "base/text.h"
 
 #include <QVarLengthArray>
 #include <vector>
@@ -177,14 +176,6 @@ QString NumberFormat::format(const Decimal &value) const
     return QString::fromLatin1(b.constData(), end - b.constData());
 }
 
-void NumberFormat::appendTo(QByteArray &out, const Decimal &value) const
-{
-    const qsizetype start = out.size();
-    out.resize(start + maxLength());
-    const char *end = write(out.data() + start, value);
-    out.truncate(end - out.constData());
-}
-
 QString formatNumber(const Decimal &value, const QString &mask)
 {
     return NumberFormat(mask).format(value);
@@ -277,15 +268,6 @@ QString DateFormat::format(const QDateTime &value) const
     Buffer out;
     write(out, value);
     return toQString(out);
-}
-
-void DateFormat::appendTo(QByteArray &out, const QDateTime &value) const
-{
-    if (!value.isValid())
-        return;
-    Buffer b;
-    write(b, value);
-    appendCp949(out, QStringView(b.constData(), b.size()));
 }
 
 QString formatDateTime(const QDateTime &value, const QString &mask)

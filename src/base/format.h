@@ -2,7 +2,6 @@
 
 #include "base/decimal.h"
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QVarLengthArray>
@@ -27,7 +26,6 @@ public:
     static const NumberFormat &zeros(int width);
 
     QString format(const Decimal &value) const;
-    void appendTo(QByteArray &out, const Decimal &value) const;
     // The most bytes one value takes, and the value written there (returns its end).
     qsizetype maxLength() const;
     char *write(char *out, const Decimal &value) const;
@@ -56,8 +54,6 @@ public:
     explicit DateFormat(const QString &mask);
 
     QString format(const QDateTime &value) const;
-    // In CP949.
-    void appendTo(QByteArray &out, const QDateTime &value) const;
 
 private:
     struct Part {

@@ -55,19 +55,10 @@ char *writeCp949(char *p, QStringView text)
     return p;
 }
 
-qsizetype appendCp949(QByteArray &out, QStringView text)
-{
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 2);
-    const char *end = writeCp949(out.data() + start, text);
-    out.truncate(end - out.constData());
-    return out.size() - start;
-}
-
 QByteArray toCp949(QStringView text)
 {
-    QByteArray out;
-    appendCp949(out, text);
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    out.truncate(writeCp949(out.data(), text) - out.constData());
     return out;
 }
 

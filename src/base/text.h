@@ -9,8 +9,6 @@ namespace gongsa {
 // CP949, byte for byte what Windows code page 949 gives. A character the code
 // page cannot hold becomes '?', as the Windows conversion does.
 QByteArray toCp949(QStringView text);
-// The same appended to `out`; returns the number of bytes appended.
-qsizetype appendCp949(QByteArray &out, QStringView text);
 // The same written at `out`, which has room for 2 x text.size() bytes;
 // returns the end of what was written.
 char *writeCp949(char *out, QStringView text);

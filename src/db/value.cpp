@@ -309,17 +309,7 @@ Value TextPool::text(const QString &s)
 
 Value TextPool::textUtf8(QByteArrayView utf8)
 {
-    if (utf8.size() > Impl::kShortUtf8)
-        return Value::fromText(QString::fromUtf8(utf8));
-    // Looked up without copying the bytes.
-    const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
-    auto it = d->utf8.constFind(key);
-    if (it != d->utf8.constEnd())
-        return *it;
-    Value v = Value::fromText(QString::fromUtf8(utf8));
-    if (!d->full())
-        d->utf8.insert(QByteArray(utf8.data(), utf8.size()), v);
-    return v;
+    return textUtf8(utf8, -1);
 }
 
 const Value *TextPool::sameAsLast(int column, QByteArrayView utf8) const
@@ -335,24 +325,27 @@ const Value *TextPool::sameAsLast(int column, QByteArrayView utf8) const
 
 Value TextPool::textUtf8(QByteArrayView utf8, int column)
 {
-    if (column < 0 || utf8.size() > Impl::kShortUtf8)
-        return textUtf8(utf8);
-    if (size_t(column) >= d->last.size())
-        d->last.resize(size_t(column) + 1);
-    Impl::Last &last = d->last[size_t(column)];
-    // As textUtf8, keeping the table's own key as the column's last bytes.
-    const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
-    auto it = d->utf8.constFind(key);
+    if (utf8.size() > Impl::kShortUtf8)
+        return Value::fromText(QString::fromUtf8(utf8));
+    Impl::Last *last = nullptr;
+    if (column >= 0) {
+        if (size_t(column) >= d->last.size())
+            d->last.resize(size_t(column) + 1);
+        last = &d->last[size_t(column)];
+    }
+    // Looked up without copying the bytes; a column keeps the table's own key as its last bytes.
+    auto it = d->utf8.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
     if (it != d->utf8.constEnd()) {
-        last.bytes = it.key();
-        last.value = *it;
+        if (last)
+            *last = {it.key(), *it};
         return *it;
     }
+    const QByteArray key(utf8.data(), utf8.size());
     Value v = Value::fromText(QString::fromUtf8(utf8));
-    last.bytes = QByteArray(utf8.data(), utf8.size());
-    last.value = v;
+    if (last)
+        *last = {key, v};
     if (!d->full())
-        d->utf8.insert(last.bytes, v);
+        d->utf8.insert(key, v);
     return v;
 }
 

@@ -2,7 +2,6 @@
 
 #include "base/error.h"
 #include "base/settings.h"
-#include "base/text.h"
 #include "db/inputhelpers.h"
 #include "db/mduconn.h"
 #include "platform/atomicfile.h"

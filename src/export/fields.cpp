@@ -18,34 +18,25 @@ AuctioneerTable AuctioneerTable::fromSettings(const Settings &settings)
     return t;
 }
 
-QString AuctioneerTable::nameFor(QChar letter) const
+const QString &AuctioneerTable::nameFor(QChar letter) const
 {
+    static const QString none;
     const int i = letter.unicode() - u'A';
     if (i < 0 || i >= int(m_names.size()))
-        return QString();
+        return none;
     return m_names[size_t(i)];
 }
 
 QStringView AuctioneerTable::orDefault(QStringView name, QStringView innum) const
 {
-    const QStringView n = linefield::trimmed(name);
+    const QStringView n = trimBlanksView(name);
     if (!n.isEmpty())
         return n;
-    const QStringView key = linefield::trimmed(innum);
-    if (key.isEmpty())
-        return QStringView();
-    const int i = key.at(0).unicode() - u'A';
-    if (i < 0 || i >= int(m_names.size()))
-        return QStringView();
-    return m_names[size_t(i)];
+    const QStringView key = trimBlanksView(innum);
+    return key.isEmpty() ? QStringView() : QStringView(nameFor(key.at(0)));
 }
 
 namespace linefield {
-
-QStringView trimmed(QStringView text)
-{
-    return trimBlanksView(text);
-}
 
 ValueText::ValueText(const Value &value)
 {
@@ -258,7 +249,7 @@ void timestamp(Line &line, const Value &value)
 
 void codeOrZeros(Line &line, QStringView value, int width)
 {
-    const QStringView t = trimmed(value);
+    const QStringView t = trimBlanksView(value);
     if (t.isEmpty()) {
         for (int i = 0; i < width; ++i)
             line.ascii('0');
@@ -269,18 +260,18 @@ void codeOrZeros(Line &line, QStringView value, int width)
 
 void broker(Line &line, QStringView value, int width)
 {
-    if (trimmed(value).isEmpty()) {
+    if (trimBlanksView(value).isEmpty()) {
         line.blanks(width);
         return;
     }
     const Without plain(value, u"-");
-    line.padded(trimmed(plain.view()), width);
+    line.padded(trimBlanksView(plain.view()), width);
 }
 
 void name(Line &line, QStringView value, int chars, int width)
 {
     // VB's Left counts UTF-16 code units, and so does this.
-    const QStringView t = trimmed(value);
+    const QStringView t = trimBlanksView(value);
     line.padded(chars <= 0 ? QStringView() : t.first(std::min<qsizetype>(chars, t.size())), width);
 }
 
@@ -288,22 +279,22 @@ void saleNumber(Line &line, QStringView innum, QStringView inseq)
 {
     QVarLengthArray<char16_t, 64> n;
     const auto add = [&n](QStringView part) { n.append(part.utf16(), part.size()); };
-    add(trimmed(innum.first(std::min<qsizetype>(1, innum.size()))));
+    add(trimBlanksView(innum.first(std::min<qsizetype>(1, innum.size()))));
     if (innum.size() > 3)
-        add(trimmed(innum.sliced(3, std::min<qsizetype>(13, innum.size() - 3))));
-    const QStringView seq = trimmed(inseq);
+        add(trimBlanksView(innum.sliced(3, std::min<qsizetype>(13, innum.size() - 3))));
+    const QStringView seq = trimBlanksView(inseq);
     if (auto d = Decimal::parse(seq)) {
         static const NumberFormat four(QStringLiteral("0000"));
         add(four.format(*d));
     } else {
         add(seq);
     }
-    line.padded(trimmed(QStringView(n.constData(), n.size())), 15);
+    line.padded(trimBlanksView(QStringView(n.constData(), n.size())), 15);
 }
 
 char sectionFlag(QStringView innum)
 {
-    const QStringView t = trimmed(innum);
+    const QStringView t = trimBlanksView(innum);
     if (!t.isEmpty() && (t.at(0) == u'A' || t.at(0) == u'C' || t.at(0) == u'E'))
         return '1';
     return '2';

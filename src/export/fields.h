@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/decimal.h"
+#include "base/text.h"
 #include "db/recordset.h"
 
 #include <QByteArray>
@@ -22,7 +23,7 @@ public:
     AuctioneerTable() = default;
     static AuctioneerTable fromSettings(const Settings &settings);
     // A to G; any other letter has no name.
-    QString nameFor(QChar firstLetter) const;
+    const QString &nameFor(QChar firstLetter) const;
     // The trimmed name; when that is empty, the table's name for the first
     // letter of the trimmed INNUM.
     QStringView orDefault(QStringView name, QStringView innum) const;
@@ -37,9 +38,6 @@ private:
 // cuts a value to make it fit.
 namespace linefield {
 
-// Leading and trailing blanks removed (VB Trim: spaces only).
-QStringView trimmed(QStringView text);
-
 // A value's text form, as Value::toText gives it, held without a copy where
 // the value is a text or an integer. Views stay valid while it lives.
 class ValueText {
@@ -48,7 +46,7 @@ public:
     ValueText(const ValueText &) = delete;
     ValueText &operator=(const ValueText &) = delete;
     QStringView view() const { return m_view; }
-    QStringView trimmedView() const { return trimmed(m_view); }
+    QStringView trimmedView() const { return trimBlanksView(m_view); }
 
 private:
     QString m_owned;

@@ -153,12 +153,8 @@ void AtomicFile::discard() noexcept
 
 void AtomicFile::failAndRemove(const QString &description)
 {
-    m_buffer.clear();
-    if (m_handle != kNoHandle) {
-        fileio::Failure ignored;
-        fileio::closeFile(m_handle, &ignored);
-        m_handle = kNoHandle;
-    }
+    discard();
+    // Also once it is closed (a failed rename).
     fileio::removeFile(m_tempPath);
     throw Error(description, Error::Kind::File);
 }

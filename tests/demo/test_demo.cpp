@@ -2,6 +2,7 @@
 #include "base/error.h"
 #include "db/demo.h"
 #include "db/mduconn.h"
+#include "gongsactlrun.h"
 #include "testdb.h"
 
 #include <QProcess>
@@ -54,24 +55,12 @@ class TestDemo : public QObject {
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
-    struct Run {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Run = test::CtlRun;
 
     Run gongsactl(const QString &ini, const QStringList &args)
     {
-        QProcess p;
-        p.setProgram(QStringLiteral(GONGSA_BIN_DIR "/gongsactl"));
-        p.setArguments(QStringList{QStringLiteral("--config"), ini} + args);
-        p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start();
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000))
-            return {-1, {}, QStringLiteral("timed out")};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return test::runGongsactl(QStringList{QStringLiteral("--config"), ini} + args, QString(),
+                            QProcessEnvironment::systemEnvironment(), 60000);
     }
 
 private Q_SLOTS:

@@ -1,6 +1,7 @@
 // gongsactl settle / correct / totals through the real binary.
 
 #include "exportfixture.h"
+#include "gongsactlrun.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -10,28 +11,14 @@ using namespace gongsa::test;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = CtlRun;
 
 Run gongsactl(const ExportFixture &fx, const QStringList &args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), fx.path());
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(fx.path());
-    p.start(QStringLiteral(GONGSA_BIN_DIR "/gongsactl"), QStringList{"--config", fx.ini()} + args);
-    Run r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runGongsactl(QStringList{"--config", fx.ini()} + args, fx.path(), env);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // `gongsactl realtime` end to end: the real binary against a SQLite fixture.
 
 #include "realtime/senderlock.h"
+#include "gongsactlrun.h"
 #include "realtimefixture.h"
 
 #include <QElapsedTimer>
@@ -19,32 +20,11 @@ namespace {
 const QString kSent = QStringLiteral("20100121-0012-1-1 - 전송 성공");
 const QString kFailed = QStringLiteral("20100121-0012-1-1 - 전송 실패");
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QString gongsactl()
-{
-    return QStringLiteral(GONGSA_BIN_DIR) + QStringLiteral("/gongsactl");
-}
+using Run = CtlRun;
 
 Run runOnce(const RealtimeFixture &fx)
 {
-    QProcess p;
-    p.start(gongsactl(), {QStringLiteral("--config"), fx.iniFile, QStringLiteral("realtime"), QStringLiteral("--once")});
-    Run r;
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("<timed out>");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runGongsactl({QStringLiteral("--config"), fx.iniFile, QStringLiteral("realtime"), QStringLiteral("--once")});
 }
 
 } // namespace
@@ -142,7 +122,7 @@ private slots:
         stale.close();
 
         QProcess p;
-        p.start(gongsactl(), {QStringLiteral("--config"), fx.iniFile, QStringLiteral("realtime")});
+        p.start(gongsactlPath(), {QStringLiteral("--config"), fx.iniFile, QStringLiteral("realtime")});
         QVERIFY(p.waitForStarted(5000));
         QElapsedTimer t;
         t.start();

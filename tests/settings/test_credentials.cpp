@@ -6,6 +6,7 @@
 #include "base/credentials.h"
 #include "base/error.h"
 #include "base/settings.h"
+#include "gongsactlrun.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -62,10 +63,6 @@ int runChild(int argc, char **argv)
     }
 }
 
-QString gongsactl()
-{
-    return QStringLiteral(GONGSA_BIN_DIR "/gongsactl");
-}
 
 struct ChildResult {
     int exitCode = -1;
@@ -262,7 +259,7 @@ private Q_SLOTS:
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(runSession, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
-                             keyring, QCoreApplication::applicationFilePath(), ini, password, gongsactl()});
+                             keyring, QCoreApplication::applicationFilePath(), ini, password, gongsa::test::gongsactlPath()});
         p.closeWriteChannel();
         QVERIFY2(p.waitForFinished(50000), "the keyring session did not end");
         const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -286,7 +283,7 @@ private Q_SLOTS:
         const QString ini = writeIni(dir.path(), "");
         QProcess p;
         p.setProcessEnvironment(noBusEnv(false));
-        p.start(gongsactl(), {QStringLiteral("--config"), ini, QStringLiteral("password"), QStringLiteral("set")});
+        p.start(gongsa::test::gongsactlPath(), {QStringLiteral("--config"), ini, QStringLiteral("password"), QStringLiteral("set")});
         p.write("Zq7;secret\n");
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished(50000));
@@ -303,7 +300,7 @@ private Q_SLOTS:
     void passwordSetDoesNotEcho()
     {
         const QString ini = writeIni(dir.path(), "");
-        const QByteArray program = QFile::encodeName(gongsactl());
+        const QByteArray program = QFile::encodeName(gongsa::test::gongsactlPath());
         const QByteArray config = QFile::encodeName(ini);
         const QByteArray bus = "DBUS_SESSION_BUS_ADDRESS=unix:path=" + QFile::encodeName(dir.filePath(QStringLiteral("no-bus-here")));
         int master = -1;
@@ -350,11 +347,11 @@ private Q_SLOTS:
         const QString ini = writeIni(dir.path(), "");
         QProcess p;
         p.setProcessEnvironment(noBusEnv(false));
-        p.start(gongsactl(), {QStringLiteral("--config"), ini, QStringLiteral("password"), QStringLiteral("set")});
+        p.start(gongsa::test::gongsactlPath(), {QStringLiteral("--config"), ini, QStringLiteral("password"), QStringLiteral("set")});
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished(50000));
         QCOMPARE(p.exitCode(), 2);
-        p.start(gongsactl(), {QStringLiteral("--config"), ini, QStringLiteral("password")});
+        p.start(gongsa::test::gongsactlPath(), {QStringLiteral("--config"), ini, QStringLiteral("password")});
         QVERIFY(p.waitForFinished(50000));
         QCOMPARE(p.exitCode(), 2);
     }
